@@ -1,0 +1,61 @@
+// Reading DOS text files: the one reader every text file goes through.
+#ifndef WFY_PLATFORM_DOS_TEXT_H_
+#define WFY_PLATFORM_DOS_TEXT_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/short_text.h"
+
+namespace wfy::platform {
+
+inline constexpr char kCtrlZ = 26;
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+/// Reads a DOS text file as DOS programs do: a line ends at CR, and an LF right
+/// after that CR belongs to the line end (an LF alone is an ordinary byte); a
+/// Ctrl-Z byte ends the file. A read failure throws IoFailure naming `path`.
+/// Reads through a fixed buffer, so memory stays flat whatever the file's size.
+class DosTextReader {
+ public:
+  DosTextReader(InputFile& file, std::string path);
+
+  /// True at the end of the file or at a Ctrl-Z.
+  bool AtEnd();
+  /// The next byte, or -1 at the end.
+  int Peek();
+  /// Consumes one byte (nothing at the end).
+  void Skip();
+  /// The rest of the current line, at most 255 bytes; what is longer is
+  /// skipped, and the line end is consumed.
+  ShortText ReadLine();
+  /// Up to 255 bytes of the current line. The line end is consumed only when it
+  /// follows directly; otherwise the rest of the line is the next piece.
+  ShortText ReadPiece();
+
+ private:
+  bool Fill();  // false at the physical end of the file
+  /// Appends bytes up to the line end (or the end) to `out`, at most `limit`.
+  void TakeUntilLineEnd(std::string* out, std::size_t limit);
+  /// Consumes a CR and the LF right after it, if the next byte is a CR.
+  void SkipLineEnd();
+  /// Consumes everything up to the line end, then the line end.
+  void SkipRestOfLine();
+
+  InputFile& file_;
+  std::string path_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+};
+
+/// Opens `path` for reading; a failure throws IoFailure ("opening").
+std::unique_ptr<InputFile> OpenForReading(FileSystem& fs, std::string_view path);
+
+}  // namespace wfy::platform
+
+#endif  // WFY_PLATFORM_DOS_TEXT_H_

@@ -1,0 +1,66 @@
+// A byte string of at most 255 bytes, as every text of the program is.
+#ifndef WFY_PLATFORM_SHORT_TEXT_H_
+#define WFY_PLATFORM_SHORT_TEXT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace wfy {
+
+/// Code page 866 bytes, 0 to 255 of them. Every assignment and every
+/// concatenation keeps the first 255 bytes, so that a text built as
+/// "Searching for " + path + "... " is cut exactly where a DOS string is.
+class ShortText {
+ public:
+  static constexpr std::size_t kMaxLength = 255;
+
+  ShortText() = default;
+  ShortText(std::string_view bytes) : bytes_(bytes.substr(0, kMaxLength)) {}
+  ShortText(const char* bytes) : ShortText(std::string_view(bytes)) {}
+  ShortText(const std::string& bytes) : ShortText(std::string_view(bytes)) {}
+
+  std::string_view view() const { return bytes_; }
+  const std::string& str() const { return bytes_; }
+  std::size_t size() const { return bytes_.size(); }
+  bool empty() const { return bytes_.empty(); }
+  unsigned char operator[](std::size_t i) const { return static_cast<unsigned char>(bytes_[i]); }
+  unsigned char back() const { return static_cast<unsigned char>(bytes_.back()); }
+
+  /// Up to `count` bytes from the 0-based `pos`; nothing when pos is past the end.
+  ShortText Sub(std::size_t pos, std::size_t count = kMaxLength) const {
+    return pos >= bytes_.size() ? ShortText() : ShortText(std::string_view(bytes_).substr(pos, count));
+  }
+  bool StartsWith(std::string_view prefix) const { return view().starts_with(prefix); }
+  bool EndsWith(std::string_view suffix) const { return view().ends_with(suffix); }
+  /// 0-based position of the first `needle`, or npos.
+  std::size_t Find(std::string_view needle) const { return bytes_.find(needle); }
+  std::size_t Find(char c) const { return bytes_.find(c); }
+
+  void Clear() { bytes_.clear(); }
+  void PopBack() { bytes_.pop_back(); }
+  void Erase(std::size_t pos, std::size_t count) { bytes_.erase(pos, count); }
+  /// Keeps at most the first `length` bytes (for fields declared shorter than 255).
+  void Truncate(std::size_t length) {
+    if (bytes_.size() > length) bytes_.resize(length);
+  }
+  void Push(char c) {
+    if (bytes_.size() < kMaxLength) bytes_.push_back(c);
+  }
+
+  ShortText& operator+=(std::string_view more) {
+    bytes_.append(more.substr(0, kMaxLength - bytes_.size()));
+    return *this;
+  }
+  ShortText& operator+=(const ShortText& more) { return *this += more.view(); }
+  friend ShortText operator+(ShortText left, const ShortText& right) { return left += right; }
+
+  friend bool operator==(const ShortText& a, const ShortText& b) = default;
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace wfy
+
+#endif  // WFY_PLATFORM_SHORT_TEXT_H_

@@ -1,0 +1,82 @@
+// Test doubles for the host layer: a file system in memory and a settable clock.
+#ifndef WFY_TESTS_SUPPORT_FAKE_HOST_H_
+#define WFY_TESTS_SUPPORT_FAKE_HOST_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace wfy::testing {
+
+/// Files and folders in memory, named by DOS path texts. Names ignore ASCII
+/// letter case and "/" stands for "\" (as on the real host). A file's parent
+/// folder must exist for it to be created; the current folder ("") always does.
+class FakeFileSystem : public platform::FileSystem {
+ public:
+  void AddFolder(std::string_view path);
+  void AddFile(std::string_view path, std::string_view bytes, bool read_only = false);
+  void SetReadOnly(std::string_view path, bool read_only);
+  bool Has(std::string_view path) const;
+  /// The bytes of a file; fails the test when there is none.
+  std::string Contents(std::string_view path) const;
+  /// Names (as created) of the files directly inside `folder`.
+  std::vector<std::string> FilesIn(std::string_view folder) const;
+
+  /// The n-th write from now on (1 = the next one) fails with `code`.
+  void FailWrite(int nth, int code = 101) { fail_write_countdown_ = nth; fail_write_code_ = code; }
+  /// Every open of `path` for reading fails with `code`.
+  void FailOpen(std::string_view path, int code) { open_failures_[Key(path)] = code; }
+  /// Every read of `path` fails with `code`.
+  void FailRead(std::string_view path, int code) { read_failures_[Key(path)] = code; }
+
+  bool FileExists(std::string_view path) override;
+  bool DirectoryExists(std::string_view path) override;
+  platform::EntryLookup LookupEntry(std::string_view path) override;
+  int OpenRead(std::string_view path, std::unique_ptr<platform::InputFile>* file) override;
+  int CreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
+  int CreateOrReplace(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
+  int OpenAppend(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
+  int Delete(std::string_view path) override;
+
+  struct Entry {
+    std::string name;  // as written when created
+    bool folder = false;
+    bool read_only = false;
+    std::string bytes;
+  };
+  /// Counts down to an injected write failure; 0 when the write may go ahead.
+  int NextWriteResult();
+
+ private:
+  static std::string Key(std::string_view path);
+  static std::string ParentKey(const std::string& key);
+  bool ParentExists(const std::string& key) const;
+  int OpenForWriting(std::string_view path, bool create, bool replace,
+                     std::unique_ptr<platform::OutputFile>* file);
+
+  std::map<std::string, std::shared_ptr<Entry>> entries_;
+  std::map<std::string, int> open_failures_;
+  std::map<std::string, int> read_failures_;
+  int fail_write_countdown_ = 0;
+  int fail_write_code_ = 101;
+};
+
+/// A clock that shows whatever the test sets.
+class FakeClock : public platform::Clock {
+ public:
+  explicit FakeClock(platform::DateTime now = {2026, 6, 15, 9, 5, 7}) : now_(now) {}
+  void Set(platform::DateTime now) { now_ = now; }
+  platform::DateTime Now() override { return now_; }
+
+ private:
+  platform::DateTime now_;
+};
+
+}  // namespace wfy::testing
+
+#endif  // WFY_TESTS_SUPPORT_FAKE_HOST_H_
