@@ -53,6 +53,7 @@ class ShortText {
     return *this;
   }
   ShortText& operator+=(const ShortText& more) { return *this += more.view(); }
+  ShortText& operator+=(const char* more) { return *this += std::string_view(more); }
   friend ShortText operator+(ShortText left, const ShortText& right) { return left += right; }
 
   friend bool operator==(const ShortText& a, const ShortText& b) = default;

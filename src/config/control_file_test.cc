@@ -1,0 +1,169 @@
+#include "config/control_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/io_failure.h"
+#include "support/fake_host.h"
+
+namespace wfy::config {
+namespace {
+
+constexpr char kCtl[] = "C:\\FIDO\\T-MAIL.CTL";
+
+class ControlFileTest : public ::testing::Test {
+ protected:
+  ShortText Read(std::string_view bytes, const char* keyword, std::uint8_t occurrence) {
+    fs_.AddFile(kCtl, bytes);
+    return ReadControlValue(fs_, kCtl, keyword, occurrence);
+  }
+
+  testing::FakeFileSystem fs_;
+};
+
+TEST(TabsToSpaces, ReplacesEveryTab) {
+  EXPECT_EQ(ShortText(" a  b "), TabsToSpaces("\ta\t\tb "));
+  EXPECT_EQ(ShortText(""), TabsToSpaces(""));
+}
+
+TEST(UpperText, FoldsAsciiLettersOnly) {
+  // 0xA0 and 0x80 are the small and capital Cyrillic "a" in code page 866.
+  EXPECT_EQ(ShortText("SYSOP_1 [Z]{\xA0\x80}"), UpperText("SysOp_1 [z]{\xA0\x80}"));
+}
+
+struct ValueCase {
+  const char* name;
+  std::string file;
+  const char* keyword;
+  std::uint8_t occurrence;
+  std::string value;
+};
+
+TEST_F(ControlFileTest, FindsValues) {
+  const std::string long_value(249, 'v');
+  const std::string long_line = "SysOp " + long_value;  // exactly 255 bytes
+  const ValueCase kCases[] = {
+      {"prefix, inner blanks and comment", "  [x]  SysOp   John Smith   ; node owner\r\n", "SysOp", 1,
+       "John Smith"},
+      {"lower-case line", "sysop John\r\n", "SysOp", 1, "John"},
+      {"upper-case line", "SYSOP John\r\n", "SysOp", 1, "John"},
+      {"keyword asked in any case", "SysOp John\r\n", "sYSOP", 1, "John"},
+      {"tab after keyword", "SysOp\tJohn\r\n", "SysOp", 1, "John"},
+      {"tabs inside and around value", "\tSysOp\t\tJohn\tSmith\t;x\r\n", "SysOp", 1, "John Smith"},
+      {"value keeps its letter case", "SYSOP jOHN sMITH\r\n", "SysOp", 1, "jOHN sMITH"},
+      {"comment cut at first semicolon", "Phone 7-095-123;45\r\n", "Phone", 1, "7-095-123"},
+      {"equals sign is no separator", "SysOp=John\r\nSysOp Real\r\n", "SysOp", 1, "Real"},
+      {"longer word is no match", "SysOpName John\r\nSysOp Real\r\n", "SysOp", 1, "Real"},
+      {"commented-out line", ";SysOp John\r\nSysOp Real\r\n", "SysOp", 1, "Real"},
+      {"keyword without blank", "SysOp\r\nSysOp Real\r\n", "SysOp", 1, "Real"},
+      {"AddressAliases is no Address line", "AddressAliases c:\\al.txt\r\nAddress 2:5020/1\r\n",
+       "Address", 1, "2:5020/1"},
+      {"blanks-only value counts", "SysOp   \r\nSysOp Real\r\n", "SysOp", 1, ""},
+      {"blanks-only value counted once", "SysOp   \r\nSysOp Real\r\n", "SysOp", 2, "Real"},
+      {"comment-only value counts", "SysOp ; nothing\r\nSysOp Real\r\n", "SysOp", 2, "Real"},
+      {"comment-only value is empty", "SysOp ; nothing\r\nSysOp Real\r\n", "SysOp", 1, ""},
+      {"group ends at first bracket", "[a]b] SysOp x\r\nSysOp Real\r\n", "SysOp", 1, "Real"},
+      {"brackets do not nest", "[[a] SysOp x\r\n", "SysOp", 1, "x"},
+      {"groups and blanks mixed", " [a] [b][c]  SysOp x\r\n", "SysOp", 1, "x"},
+      {"lines emptied by the prefix are skipped",
+       "\r\n   \r\n\t\t\r\n[\r\n[abc\r\n[x]\r\nSysOp x\r\n", "SysOp", 1, "x"},
+      {"open bracket does not reach the next line", "[abc\r\nSysOp x\r\n", "SysOp", 1, "x"},
+      {"second of three", "AKA 1:1/1\r\nSysOp x\r\nAKA 2:2/2\r\nAKA 3:3/3\r\n", "AKA", 2, "2:2/2"},
+      {"third of three", "AKA 1:1/1\r\nAKA 2:2/2\r\nAKA 3:3/3\r\n", "AKA", 3, "3:3/3"},
+      {"fourth of three", "AKA 1:1/1\r\nAKA 2:2/2\r\nAKA 3:3/3\r\n", "AKA", 4, ""},
+      {"missing keyword", "SysOp x\r\n", "Mail_In", 1, ""},
+      {"empty file", "", "SysOp", 1, ""},
+      {"file starting with Ctrl-Z", "\x1ASysOp x\r\n", "SysOp", 1, ""},
+      {"lone CR ends a line", "SysOp A\rSysOp B\r\nSysOp C", "SysOp", 2, "B"},
+      {"last line without line end", "SysOp A\rSysOp B\r\nSysOp C", "SysOp", 3, "C"},
+      {"Ctrl-Z hides later lines", "SysOp A\r\n\x1ASysOp B\r\n", "SysOp", 2, ""},
+      {"Ctrl-Z ends the line", "SysOp A\x1A B\r\n", "SysOp", 1, "A"},
+      {"LF alone is part of the line", "SysOp A\nAKA 1:1/1\nAKA 2:2/2\n", "SysOp", 1,
+       "A\nAKA 1:1/1\nAKA 2:2/2\n"},
+      {"LF-only lines hold no keyword line", "SysOp A\nAKA 1:1/1\nAKA 2:2/2\n", "AKA", 1, ""},
+      {"LF-only file is one line up to its CR", "AKA 1\nAKA 2\rAKA 3\r\n", "AKA", 2, "3"},
+      {"255-byte line is whole", long_line + "\r\n", "SysOp", 1, long_value},
+      {"rest of a long line is skipped unseen", long_line + " SysOp Hidden " + std::string(31, 'h') + "\r\nSysOp Next\r\n",
+       "SysOp", 2, "Next"},
+      {"rest of a long line is not a line", long_line + "SysOp Hidden\r\n", "SysOp", 2, ""},
+      {"long LF-only file gives 255 bytes", "SysOp " + std::string(300, '\n'), "SysOp", 1,
+       std::string(249, '\n')},
+      {"capital Cyrillic is not folded", "\x80\x81 x\r\n", "\xA0\xA1", 1, ""},
+  };
+  for (const ValueCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ShortText(c.value), Read(c.file, c.keyword, c.occurrence));
+  }
+}
+
+TEST_F(ControlFileTest, ReadsTheFileAnewOnEveryCall) {
+  EXPECT_EQ(ShortText("Old"), Read("SysOp Old\r\n", "SysOp", 1));
+  EXPECT_EQ(ShortText("New"), Read("SysOp New\r\n", "SysOp", 1));
+}
+
+TEST_F(ControlFileTest, OpenAndReadFailuresStopTheRun) {
+  fs_.AddFolder("C:\\FIDO");
+  try {
+    ReadControlValue(fs_, kCtl, "SysOp", 1);
+    FAIL() << "missing file was read";
+  } catch (const platform::IoFailure& failure) {
+    EXPECT_EQ(platform::kDosFileNotFound, failure.code);
+    EXPECT_EQ("opening", failure.operation);
+    EXPECT_EQ(kCtl, failure.path);
+  }
+
+  fs_.AddFile(kCtl, "SysOp x\r\n");
+  fs_.FailRead(kCtl, platform::kDosAccessDenied);
+  try {
+    ReadControlValue(fs_, kCtl, "SysOp", 1);
+    FAIL() << "read failure went unnoticed";
+  } catch (const platform::IoFailure& failure) {
+    EXPECT_EQ(platform::kDosAccessDenied, failure.code);
+    EXPECT_EQ("reading", failure.operation);
+    EXPECT_EQ(kCtl, failure.path);
+  }
+}
+
+// Records what the probe asks the file system, so the trailing-separator rule
+// shows even though the fake ignores trailing separators itself.
+class ProbeRecorder : public testing::FakeFileSystem {
+ public:
+  bool DirectoryExists(std::string_view path) override {
+    asked.emplace_back(path);
+    return FakeFileSystem::DirectoryExists(path);
+  }
+  std::vector<std::string> asked;
+};
+
+TEST(DirectoryExists, DropsOneTrailingSeparator) {
+  ProbeRecorder fs;
+  fs.AddFolder("C:\\FIDO\\NETMAIL");
+  fs.AddFile("C:\\FIDO\\T-MAIL.CTL", "");
+  const struct {
+    const char* name;
+    const char* path;
+    const char* asked;
+    bool exists;
+  } kCases[] = {
+      {"backslash dropped", "C:\\FIDO\\NETMAIL\\", "C:\\FIDO\\NETMAIL", true},
+      {"without backslash", "C:\\FIDO\\NETMAIL", "C:\\FIDO\\NETMAIL", true},
+      {"slash counts as backslash", "C:/FIDO/NETMAIL/", "C:/FIDO/NETMAIL", true},
+      {"only one separator dropped", "C:\\FIDO\\NETMAIL\\\\", "C:\\FIDO\\NETMAIL\\", true},
+      {"empty text", "", "", true},
+      {"lone backslash", "\\", "", true},
+      {"drive root", "C:\\", "C:", true},
+      {"missing folder", "C:\\FIDO\\OUTBOUND\\", "C:\\FIDO\\OUTBOUND", false},
+      {"a file is no folder", "C:\\FIDO\\T-MAIL.CTL", "C:\\FIDO\\T-MAIL.CTL", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs.asked.clear();
+    EXPECT_EQ(c.exists, DirectoryExists(fs, c.path));
+    EXPECT_EQ(std::vector<std::string>{c.asked}, fs.asked);
+  }
+}
+
+}  // namespace
+}  // namespace wfy::config

@@ -1,0 +1,39 @@
+#include "netmail/chat_transcript.h"
+
+#include <memory>
+
+#include "netmail/netmail_writer.h"
+
+namespace wfy::netmail {
+namespace {
+
+constexpr std::uint16_t kPrivate = 1;
+
+}  // namespace
+
+std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock, const ShortText& partner_name,
+                                const ShortText& partner_address, const ShortText& sysop_name,
+                                const ShortText& own_aka, const ShortText& inbound_dir,
+                                const ShortText& date_text, const ShortText& chat_time,
+                                platform::DosTextReader& transcript_source) {
+  std::unique_ptr<MessageText> message;
+  if (CreateNetmail(fs, clock, inbound_dir, partner_address, own_aka, partner_name, sysop_name, "T-Mail Chat",
+                    date_text, chat_time, kPrivate, &message) != 0) {
+    return 1;
+  }
+
+  message->WriteLine("");
+  // A piece is at most 255 characters; the rest of a longer line is the next
+  // piece, so a "---" there ends the copy just as at the start of a line.
+  while (!transcript_source.AtEnd()) {
+    ShortText piece = transcript_source.ReadPiece();
+    if (piece.StartsWith("---")) break;
+    message->WriteLine(piece.view());
+  }
+  message->WriteLine("");
+  message->WriteLine(kTearLine);
+  message->Close();
+  return 0;
+}
+
+}  // namespace wfy::netmail

@@ -1,0 +1,33 @@
+// Posting one chat as a private netmail message to the sysop.
+#ifndef WFY_NETMAIL_CHAT_TRANSCRIPT_H_
+#define WFY_NETMAIL_CHAT_TRANSCRIPT_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/dos_text.h"
+#include "platform/file_system.h"
+#include "platform/short_text.h"
+
+namespace wfy::netmail {
+
+/// Ends the body of every message the program writes.
+inline constexpr std::string_view kTearLine = "--- Wordferry v6.0";
+
+/// Creates the next message in `inbound_dir` from the partner (at
+/// `partner_address`) to the sysop (at `own_aka`), subject "T-Mail Chat",
+/// private, and writes as its body an empty line, the source's lines up to the
+/// first one that begins with "---" (which is consumed), an empty line and the
+/// tear line. Lines longer than 255 characters go over several body lines.
+/// Returns 0 when posted; 1 when the folder yields no number, in which case
+/// the source is not read.
+std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock, const ShortText& partner_name,
+                                const ShortText& partner_address, const ShortText& sysop_name,
+                                const ShortText& own_aka, const ShortText& inbound_dir,
+                                const ShortText& date_text, const ShortText& chat_time,
+                                platform::DosTextReader& transcript_source);
+
+}  // namespace wfy::netmail
+
+#endif  // WFY_NETMAIL_CHAT_TRANSCRIPT_H_

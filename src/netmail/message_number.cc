@@ -1,0 +1,62 @@
+#include "netmail/message_number.h"
+
+#include <cstddef>
+#include <memory>
+
+#include "clock/date_text.h"
+#include "platform/io_failure.h"
+
+namespace wfy::netmail {
+namespace {
+
+bool IsBackslash(unsigned char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
+  ShortText path = folder + "lastread";
+  if (!fs.FileExists(path.view())) return 0;
+
+  std::unique_ptr<platform::InputFile> file;
+  platform::CheckIo(fs.OpenRead(path.view(), &file), "opening", path.view());
+  unsigned char word[2];
+  std::size_t have = 0;
+  while (have < sizeof word) {
+    std::size_t got = 0;
+    int code = file->Read(reinterpret_cast<char*>(word) + have, sizeof word - have, &got);
+    if (code == platform::kDosOk && got == 0) code = platform::kDosReadPastEnd;
+    if (code != platform::kDosOk) {
+      file->Close();
+      platform::CheckIo(code, "reading", path.view());
+    }
+    have += got;
+  }
+  platform::CheckIo(file->Close(), "closing", path.view());
+  return static_cast<std::uint16_t>(word[0] | (word[1] << 8));
+}
+
+std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
+  if (!folder.empty() && IsBackslash(folder.back())) folder.PopBack();
+
+  switch (fs.LookupEntry(folder.view())) {
+    case platform::EntryLookup::kFileNotFound:
+      folder.Push('\\');
+      return 1;
+    case platform::EntryLookup::kOtherFailure:
+      return 0;
+    case platform::EntryLookup::kFound:
+      break;
+  }
+  folder.Push('\\');
+
+  std::uint16_t number = ReadLastRead(fs, folder);
+  // A folder holding every one of the 65536 names has no free number; give up
+  // after one full round instead of probing for ever.
+  for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
+    ++number;
+    if (!fs.FileExists((folder + dates::IntText(number) + ".msg").view())) return number;
+  }
+  return 0;
+}
+
+}  // namespace wfy::netmail

@@ -1,0 +1,121 @@
+#include "netmail/message_number.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/io_failure.h"
+#include "support/fake_host.h"
+
+namespace wfy::netmail {
+namespace {
+
+using testing::FakeFileSystem;
+
+std::string Word(unsigned low, unsigned high) { return {static_cast<char>(low), static_cast<char>(high)}; }
+
+struct File {
+  std::string path;
+  std::string bytes;
+  bool read_only = false;
+};
+
+TEST(NextMessageNumber, ProbesUpwardFromLastread) {
+  const struct {
+    const char* name;
+    std::vector<File> files;
+    const char* folder;
+    std::uint16_t number;
+    const char* folder_after;
+  } kCases[] = {
+      {"no lastread", {{"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", ""}, {"C:\\MAIL\\IN\\3.msg", ""}},
+       "C:\\MAIL\\IN", 4, "C:\\MAIL\\IN\\"},
+      {"lastread above the files",
+       {{"C:\\MAIL\\IN\\lastread", Word(10, 0)},
+        {"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", ""}, {"C:\\MAIL\\IN\\3.msg", ""},
+        {"C:\\MAIL\\IN\\4.msg", ""}, {"C:\\MAIL\\IN\\5.msg", ""}},
+       "C:\\MAIL\\IN", 11, "C:\\MAIL\\IN\\"},
+      {"gap above lastread is filled",
+       {{"C:\\MAIL\\IN\\lastread", Word(2, 0)},
+        {"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", ""}, {"C:\\MAIL\\IN\\4.msg", ""}},
+       "C:\\MAIL\\IN", 3, "C:\\MAIL\\IN\\"},
+      {"lastread 0, empty folder", {{"C:\\MAIL\\IN\\lastread", Word(0, 0)}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
+      {"lastread 65535 wraps to 0, no number",
+       {{"C:\\MAIL\\IN\\lastread", Word(0xFF, 0xFF)}}, "C:\\MAIL\\IN", 0, "C:\\MAIL\\IN\\"},
+      {"wrap goes on past an existing 0.msg",
+       {{"C:\\MAIL\\IN\\lastread", Word(0xFF, 0xFF)}, {"C:\\MAIL\\IN\\0.msg", ""}}, "C:\\MAIL\\IN", 1,
+       "C:\\MAIL\\IN\\"},
+      {"only the first word of lastread counts",
+       {{"C:\\MAIL\\IN\\lastread", Word(7, 1) + Word(9, 9)}}, "C:\\MAIL\\IN", 264, "C:\\MAIL\\IN\\"},
+      {"numbers below lastread are never reused",
+       {{"C:\\MAIL\\IN\\lastread", Word(5, 0)}, {"C:\\MAIL\\IN\\6.msg", ""}}, "C:\\MAIL\\IN", 7, "C:\\MAIL\\IN\\"},
+      {"trailing backslash", {{"C:\\MAIL\\IN\\1.msg", ""}}, "C:\\MAIL\\IN\\", 2, "C:\\MAIL\\IN\\"},
+      {"trailing slash counts as backslash", {{"/srv/mail/1.msg", ""}}, "/srv/mail/", 2, "/srv/mail\\"},
+      {"read-only message counts as free",
+       {{"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", "", true}}, "C:\\MAIL\\IN", 2, "C:\\MAIL\\IN\\"},
+      {"a read-only lastread counts as absent",
+       {{"C:\\MAIL\\IN\\lastread", Word(10, 0), true}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
+      {"a plain file as folder is found", {{"C:\\MAIL\\IN", "x"}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
+      {"missing folder in an existing parent",
+       {{"C:\\MAIL\\other.txt", ""}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
+      {"missing parent is no number", {}, "C:\\NOPE\\IN\\", 0, "C:\\NOPE\\IN"},
+      {"empty folder text is no number", {}, "", 0, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem fs;
+    fs.AddFolder("C:\\MAIL\\IN");
+    for (const File& f : c.files) fs.AddFile(f.path, f.bytes, f.read_only);
+    ShortText folder = c.folder;
+    EXPECT_EQ(c.number, NextMessageNumber(fs, folder));
+    EXPECT_EQ(ShortText(c.folder_after), folder);
+  }
+}
+
+TEST(NextMessageNumber, FullFolderHasNoNumber) {
+  FakeFileSystem fs;
+  fs.AddFolder("M");
+  for (unsigned n = 0; n <= 0xFFFF; ++n) fs.AddFile("M\\" + std::to_string(n) + ".msg", "");
+  ShortText folder = "M";
+  EXPECT_EQ(0, NextMessageNumber(fs, folder));
+}
+
+TEST(ReadLastRead, ShortOrUnreadableFileStopsTheRun) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int open_failure;
+    int read_failure;
+    int code;
+  } kCases[] = {
+      {"empty file", "", 0, 0, platform::kDosReadPastEnd},
+      {"one byte", "\x07", 0, 0, platform::kDosReadPastEnd},
+      {"open fails", Word(1, 0), platform::kDosAccessDenied, 0, platform::kDosAccessDenied},
+      {"read fails", Word(1, 0), 0, platform::kDosDiskWriteError, platform::kDosDiskWriteError},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeFileSystem fs;
+    fs.AddFile("C:\\IN\\lastread", c.bytes);
+    if (c.open_failure) fs.FailOpen("C:\\IN\\lastread", c.open_failure);
+    if (c.read_failure) fs.FailRead("C:\\IN\\lastread", c.read_failure);
+    try {
+      ReadLastRead(fs, "C:\\IN\\");
+      ADD_FAILURE() << "no IoFailure";
+    } catch (const platform::IoFailure& failure) {
+      EXPECT_EQ(c.code, failure.code);
+      EXPECT_EQ("C:\\IN\\lastread", failure.path);
+    }
+  }
+}
+
+TEST(ReadLastRead, AbsentFileIsZero) {
+  FakeFileSystem fs;
+  fs.AddFolder("C:\\IN");
+  EXPECT_EQ(0, ReadLastRead(fs, "C:\\IN\\"));
+}
+
+}  // namespace
+}  // namespace wfy::netmail

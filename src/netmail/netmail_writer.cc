@@ -1,0 +1,125 @@
+#include "netmail/netmail_writer.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "clock/date_text.h"
+#include "config/node_address.h"
+#include "config/text_to_number.h"
+#include "netmail/message_number.h"
+#include "netmail/msg_header.h"
+#include "platform/dos_text.h"
+#include "platform/io_failure.h"
+
+namespace wfy::netmail {
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr char kSoh = 1;
+
+std::string Signed(std::int16_t value) { return std::to_string(value); }
+
+std::string Kludge(std::string_view content) { return std::string(1, kSoh) + std::string(content); }
+
+}  // namespace
+
+MessageText::MessageText(platform::FileSystem& fs, ShortText path, std::unique_ptr<platform::OutputFile> file)
+    : fs_(fs), path_(std::move(path)), file_(std::move(file)) {}
+
+MessageText::~MessageText() {
+  if (file_) Discard();
+}
+
+void MessageText::Discard() {
+  file_->Close();
+  file_.reset();
+  fs_.Delete(path_.view());
+}
+
+void MessageText::Write(std::string_view bytes) {
+  if (!file_) platform::CheckIo(platform::kDosFileNotOpen, "writing", path_.view());
+  if (int code = file_->Write(bytes); code != platform::kDosOk) {
+    Discard();
+    platform::CheckIo(code, "writing", path_.view());
+  }
+}
+
+void MessageText::WriteLine(std::string_view text) {
+  std::string line(text);
+  line += platform::kLineEnd;
+  Write(line);
+}
+
+void MessageText::Close() {
+  if (!file_) platform::CheckIo(platform::kDosFileNotOpen, "closing", path_.view());
+  int code = file_->Close();
+  file_.reset();
+  if (code != platform::kDosOk) {
+    fs_.Delete(path_.view());
+    platform::CheckIo(code, "closing", path_.view());
+  }
+}
+
+ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, platform::Clock& clock) {
+  ShortText text = date_text.Sub(0, 2) + " ";
+  std::int32_t month = 0;
+  config::TextToNumber(date_text.Sub(3, 5).view(), &month);
+  std::uint8_t month_byte = static_cast<std::uint8_t>(month);
+  if (month_byte >= 1 && month_byte <= 12) {
+    text += kMonthNames[month_byte - 1];
+  } else {
+    text = "???";
+  }
+  ShortText year = dates::IntText(static_cast<std::uint16_t>(clock.Now().year));
+  text.Push(' ');
+  text += year.Sub(year.size() >= 2 ? year.size() - 2 : 0);
+  text += std::string_view("  ");
+  text += time_text;
+  return text;
+}
+
+std::uint8_t CreateNetmail(platform::FileSystem& fs, platform::Clock& clock, const ShortText& folder,
+                           const ShortText& from_address, const ShortText& to_address,
+                           const ShortText& from_name, const ShortText& to_name, const ShortText& subject,
+                           const ShortText& date_text, const ShortText& time_text, std::uint16_t attribute,
+                           std::unique_ptr<MessageText>* message) {
+  ShortText working_folder = folder;
+  std::uint16_t number = NextMessageNumber(fs, working_folder);
+  if (number == 0) return 1;
+
+  config::NodeAddress dest = config::ParseNodeAddress(to_address);
+  config::NodeAddress orig = config::ParseNodeAddress(from_address);
+  if (orig.zone == -1) orig.zone = dest.zone;
+  if (orig.net == -1) orig.net = dest.net;
+  if (orig.node == -1) orig.node = dest.node;
+
+  MsgHeader header;
+  header.from_user_name = from_name;
+  header.to_user_name = to_name;
+  header.subject = subject;
+  header.date_time = FormatMsgDate(date_text, time_text, clock);
+  header.orig_net = static_cast<std::uint16_t>(orig.net);
+  header.dest_net = static_cast<std::uint16_t>(dest.net);
+  header.orig_node = static_cast<std::uint16_t>(orig.node);
+  header.dest_node = static_cast<std::uint16_t>(dest.node);
+  header.attribute = attribute;
+
+  ShortText path = working_folder + dates::IntText(number) + ".msg";
+  std::unique_ptr<platform::OutputFile> file;
+  platform::CheckIo(fs.CreateNew(path.view(), &file), "creating", path.view());
+  auto text = std::make_unique<MessageText>(fs, path, std::move(file));
+
+  text->Write(EncodeMsgHeader(header));
+  text->WriteLine(Kludge("INTL " + Signed(dest.zone) + ":" + Signed(dest.net) + "/" + Signed(dest.node) + " " +
+                         Signed(orig.zone) + ":" + Signed(orig.net) + "/" + Signed(orig.node)));
+  if (dest.point != 0) text->WriteLine(Kludge("TOPT " + Signed(dest.point)));
+  if (orig.point != 0) text->WriteLine(Kludge("FMPT " + Signed(orig.point)));
+  text->WriteLine(Kludge("PID: " + std::string(kProductId)));
+
+  *message = std::move(text);
+  return 0;
+}
+
+}  // namespace wfy::netmail

@@ -1,0 +1,264 @@
+#include "netmail/netmail_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "netmail/msg_header.h"
+#include "platform/io_failure.h"
+#include "support/fake_host.h"
+
+namespace wfy::netmail {
+namespace {
+
+using testing::FakeClock;
+using testing::FakeFileSystem;
+
+constexpr const char* kFolder = "C:\\FIDO\\NETMAIL";
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(width, '\0');
+  return text;
+}
+
+class NetmailWriterTest : public ::testing::Test {
+ protected:
+  NetmailWriterTest() : clock_({2003, 11, 20, 10, 0, 0}) { fs_.AddFolder(kFolder); }
+
+  /// Creates a message with the given addresses and returns it still open.
+  std::unique_ptr<MessageText> Create(const char* from_address, const char* to_address,
+                                      const ShortText& from_name = "Sergey Partner",
+                                      std::uint16_t attribute = 1) {
+    std::unique_ptr<MessageText> message;
+    EXPECT_EQ(0, CreateNetmail(fs_, clock_, kFolder, from_address, to_address, from_name, "Ivan Sysop",
+                               "T-Mail Chat", "05/11", "14:22:07", attribute, &message));
+    return message;
+  }
+
+  FakeFileSystem fs_;
+  FakeClock clock_;
+};
+
+TEST_F(NetmailWriterTest, WholeFileForOneMessage) {
+  auto message = Create("2:461/77", "2:461/1");
+  ASSERT_NE(nullptr, message);
+  EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\1.msg"), message->path());
+  message->WriteLine("Hello");
+  message->Close();
+
+  const std::string expected = Padded("Sergey Partner", 36)           // 0 fromUserName
+                               + Padded("Ivan Sysop", 36)             // 36 toUserName
+                               + Padded("T-Mail Chat", 72)            // 72 subject
+                               + Padded("05 Nov 03  14:22:07", 20)    // 144 dateTime
+                               + std::string("\x00\x00"               // 164 timesRead
+                                             "\x01\x00"               // 166 destNode 1
+                                             "\x4D\x00"               // 168 origNode 77
+                                             "\x00\x00"               // 170 cost
+                                             "\xCD\x01"               // 172 origNet 461
+                                             "\xCD\x01"               // 174 destNet 461
+                                             "\x00\x00\x00\x00"       // 176 destZone, origZone
+                                             "\x00\x00\x00\x00"       // 180 destPoint, origPoint
+                                             "\x00\x00"               // 184 replyTo
+                                             "\x01\x00"               // 186 attribute
+                                             "\x00\x00",              // 188 nextReply
+                                             26) +
+                               "\x01INTL 2:461/1 2:461/77\r\n"
+                               "\x01PID: Wordferry v6.0\r\n"
+                               "Hello\r\n";  // and no NUL after the text
+  EXPECT_EQ(expected, fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg"));
+}
+
+TEST_F(NetmailWriterTest, AddressesInHeaderAndKludges) {
+  const struct {
+    const char* name;
+    const char* from;
+    const char* to;
+    std::string net_node;  // offsets 166 to 175: destNode origNode cost origNet destNet
+    std::string kludges;
+  } kCases[] = {
+      {"same net", "2:461/77", "2:461/1", std::string("\x01\x00\x4D\x00\x00\x00\xCD\x01\xCD\x01", 10),
+       "\x01INTL 2:461/1 2:461/77\r\n\x01PID: Wordferry v6.0\r\n"},
+      {"points on both sides", "2:461/77.9", "2:461/1.3",
+       std::string("\x01\x00\x4D\x00\x00\x00\xCD\x01\xCD\x01", 10),
+       "\x01INTL 2:461/1 2:461/77\r\n\x01TOPT 3\r\n\x01" "FMPT 9\r\n\x01PID: Wordferry v6.0\r\n"},
+      {"empty From takes the destination", "", "2:461/1",
+       std::string("\x01\x00\x01\x00\x00\x00\xCD\x01\xCD\x01", 10),
+       "\x01INTL 2:461/1 2:461/1\r\n\x01PID: Wordferry v6.0\r\n"},
+      {"empty To stays -1", "2:461/77", "", std::string("\xFF\xFF\x4D\x00\x00\x00\xCD\x01\xFF\xFF", 10),
+       "\x01INTL -1:-1/-1 2:461/77\r\n\x01PID: Wordferry v6.0\r\n"},
+      {"only the missing zone falls back", "712/45", "2:461/1",
+       std::string("\x01\x00\x2D\x00\x00\x00\xC8\x02\xCD\x01", 10),
+       "\x01INTL 2:461/1 2:712/45\r\n\x01PID: Wordferry v6.0\r\n"},
+      {"only the missing net falls back", "3:712", "2:461/1",
+       std::string("\x01\x00\xC8\x02\x00\x00\xCD\x01\xCD\x01", 10),
+       "\x01INTL 2:461/1 3:461/712\r\n\x01PID: Wordferry v6.0\r\n"},
+      {"points are signed", "2:461/77", "2:461/1.40000",
+       std::string("\x01\x00\x4D\x00\x00\x00\xCD\x01\xCD\x01", 10),
+       "\x01INTL 2:461/1 2:461/77\r\n\x01TOPT -25536\r\n\x01PID: Wordferry v6.0\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs_ = FakeFileSystem();
+    fs_.AddFolder(kFolder);
+    auto message = Create(c.from, c.to);
+    ASSERT_NE(nullptr, message);
+    message->Close();
+    std::string bytes = fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg");
+    ASSERT_GE(bytes.size(), kMsgHeaderSize);
+    EXPECT_EQ(c.net_node, bytes.substr(166, 10));
+    EXPECT_EQ(std::string(10, '\0'), bytes.substr(176, 10)) << "zones and points stay out of the header";
+    EXPECT_EQ(c.kludges, bytes.substr(kMsgHeaderSize));
+  }
+}
+
+TEST_F(NetmailWriterTest, LongNameIsCutToItsField) {
+  const std::string name(50, 'N');
+  Create("2:461/77", "2:461/1", name)->Close();
+  std::string bytes = fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg");
+  EXPECT_EQ(Padded(name.substr(0, 35), 36), bytes.substr(0, 36));
+  EXPECT_EQ(Padded("Ivan Sysop", 36), bytes.substr(36, 36));
+}
+
+TEST_F(NetmailWriterTest, AttributeIsStoredUnchanged) {
+  Create("2:461/77", "2:461/1", "A", 257)->Close();
+  EXPECT_EQ(std::string("\x01\x01", 2), fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg").substr(186, 2));
+}
+
+TEST_F(NetmailWriterTest, NextMessageTakesTheNextNumber) {
+  fs_.AddFile("C:\\FIDO\\NETMAIL\\1.msg", "old");
+  auto second = Create("2:461/77", "2:461/1");
+  auto third = Create("2:461/77", "2:461/1");
+  EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\2.msg"), second->path());
+  EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\3.msg"), third->path());
+  second->Close();
+  third->Close();
+  EXPECT_EQ("old", fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg"));
+}
+
+TEST_F(NetmailWriterTest, NoNumberCreatesNothing) {
+  std::unique_ptr<MessageText> message;
+  EXPECT_EQ(1, CreateNetmail(fs_, clock_, "C:\\NO\\SUCH", "2:461/77", "2:461/1", "A", "B", "S", "05/11",
+                             "14:22:07", 1, &message));
+  EXPECT_EQ(nullptr, message);
+  fs_.AddFile("C:\\FIDO\\NETMAIL\\lastread", "\xFF\xFF");
+  EXPECT_EQ(1, CreateNetmail(fs_, clock_, kFolder, "2:461/77", "2:461/1", "A", "B", "S", "05/11", "14:22:07",
+                             1, &message));
+  EXPECT_EQ(nullptr, message);
+  EXPECT_EQ(std::vector<std::string>{"lastread"}, fs_.FilesIn(kFolder));
+}
+
+TEST_F(NetmailWriterTest, ExistingReadOnlyFileIsNeitherReplacedNorRemoved) {
+  fs_.AddFile("C:\\FIDO\\NETMAIL\\1.MSG", "keep", /*read_only=*/true);
+  std::unique_ptr<MessageText> message;
+  try {
+    CreateNetmail(fs_, clock_, kFolder, "2:461/77", "2:461/1", "A", "B", "S", "05/11", "14:22:07", 1, &message);
+    ADD_FAILURE() << "no IoFailure";
+  } catch (const platform::IoFailure& failure) {
+    EXPECT_EQ(platform::kDosAccessDenied, failure.code);
+    EXPECT_EQ("creating", failure.operation);
+    EXPECT_EQ("C:\\FIDO\\NETMAIL\\1.msg", failure.path);
+  }
+  EXPECT_EQ(nullptr, message);
+  EXPECT_EQ("keep", fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg"));
+}
+
+TEST_F(NetmailWriterTest, FailedWriteRemovesThePartialMessage) {
+  const struct {
+    const char* name;
+    int failing_write;  // 1 header, 2 INTL, 3 TOPT, 4 PID, 5 first body line
+  } kCases[] = {{"header", 1}, {"INTL line", 2}, {"TOPT line", 3}, {"PID line", 4}, {"body line", 5}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs_ = FakeFileSystem();
+    fs_.AddFile("C:\\FIDO\\NETMAIL\\1.msg", "old");
+    fs_.FailWrite(c.failing_write, platform::kDosDiskWriteError);
+    std::unique_ptr<MessageText> message;
+    try {
+      CreateNetmail(fs_, clock_, kFolder, "2:461/77", "2:461/1.3", "A", "B", "S", "05/11", "14:22:07", 1,
+                    &message);
+      message->WriteLine("body");
+      message->Close();
+      ADD_FAILURE() << "no IoFailure";
+    } catch (const platform::IoFailure& failure) {
+      EXPECT_EQ(platform::kDosDiskWriteError, failure.code);
+      EXPECT_EQ("C:\\FIDO\\NETMAIL\\2.msg", failure.path);
+    }
+    EXPECT_EQ(std::vector<std::string>{"1.msg"}, fs_.FilesIn(kFolder));
+  }
+}
+
+// Hands out files whose close fails, as a full disk can report at the end.
+class CloseFailingFileSystem : public FakeFileSystem {
+ public:
+  int CreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override {
+    int code = FakeFileSystem::CreateNew(path, file);
+    if (code == platform::kDosOk) *file = std::make_unique<FailingClose>(std::move(*file));
+    return code;
+  }
+
+ private:
+  class FailingClose : public platform::OutputFile {
+   public:
+    explicit FailingClose(std::unique_ptr<platform::OutputFile> inner) : inner_(std::move(inner)) {}
+    int Write(std::string_view bytes) override { return inner_->Write(bytes); }
+    int Close() override {
+      inner_->Close();
+      return platform::kDosDiskWriteError;
+    }
+
+   private:
+    std::unique_ptr<platform::OutputFile> inner_;
+  };
+};
+
+TEST(NetmailWriterClose, FailedCloseRemovesTheMessage) {
+  CloseFailingFileSystem fs;
+  FakeClock clock;
+  fs.AddFolder(kFolder);
+  std::unique_ptr<MessageText> message;
+  ASSERT_EQ(0, CreateNetmail(fs, clock, kFolder, "2:461/77", "2:461/1", "A", "B", "S", "05/11", "14:22:07", 1,
+                             &message));
+  message->WriteLine("body");
+  try {
+    message->Close();
+    ADD_FAILURE() << "no IoFailure";
+  } catch (const platform::IoFailure& failure) {
+    EXPECT_EQ(platform::kDosDiskWriteError, failure.code);
+    EXPECT_EQ("closing", failure.operation);
+  }
+  EXPECT_TRUE(fs.FilesIn(kFolder).empty());
+}
+
+TEST_F(NetmailWriterTest, MessageDroppedWithoutCloseIsRemoved) {
+  Create("2:461/77", "2:461/1")->WriteLine("half a body");
+  EXPECT_TRUE(fs_.FilesIn(kFolder).empty());
+}
+
+TEST(FormatMsgDate, DayMonthCurrentYearAndTime) {
+  const struct {
+    const char* name;
+    const char* date;
+    int year;
+    const char* text;
+  } kCases[] = {
+      {"day and month", "05/11", 2003, "05 Nov 03  14:22:07"},
+      {"month 13", "31/13", 2003, "??? 03  14:22:07"},
+      {"one-digit month", "05/3", 2003, "05 Mar 03  14:22:07"},
+      {"month 0", "05/00", 2003, "??? 03  14:22:07"},
+      {"month not a number", "05/1x", 2003, "??? 03  14:22:07"},
+      {"month by its low eight bits", "05/257", 2003, "05 Jan 03  14:22:07"},
+      {"269 is 13 in eight bits", "05/269", 2003, "??? 03  14:22:07"},
+      {"the year is the clock's", "31/12", 1999, "31 Dec 99  14:22:07"},
+      {"day is the first two characters", "5/12", 2026, "5/ Feb 26  14:22:07"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock({c.year, 1, 2, 3, 4, 5});
+    EXPECT_EQ(ShortText(c.text), FormatMsgDate(c.date, "14:22:07", clock));
+  }
+}
+
+}  // namespace
+}  // namespace wfy::netmail

@@ -1,0 +1,103 @@
+#include "platform/console_output.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
+
+#include "platform/io_failure.h"
+#include "platform/posix_write.h"
+
+namespace wfy::platform {
+namespace {
+
+bool IsControlByte(unsigned char byte) { return byte < 32 || byte == 127; }
+
+iconv_t OpenCp866Converter() {
+  for (const char* name : {"CP866", "IBM866", "866"}) {
+    iconv_t converter = ::iconv_open("UTF-8", name);
+    if (converter != reinterpret_cast<iconv_t>(-1)) return converter;
+  }
+  return reinterpret_cast<iconv_t>(-1);
+}
+
+/// The UTF-8 form of one byte, or "" when the converter has none.
+std::string ConvertByte(iconv_t converter, unsigned char byte) {
+  char in_byte = static_cast<char>(byte);
+  char* in = &in_byte;
+  std::size_t in_left = 1;
+  char buffer[8];
+  char* out = buffer;
+  std::size_t out_left = sizeof buffer;
+  ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (::iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) {
+    return "";
+  }
+  return std::string(buffer, out - buffer);
+}
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+ConsoleSink DescriptorSink(int fd, std::string name) {
+  return [fd, name = std::move(name)](std::string_view bytes) {
+    if (int error = WriteAll(fd, bytes); error != 0) {
+      throw IoFailure{DosErrorFromErrno(error, kDosDiskWriteError), "writing", name};
+    }
+  };
+}
+
+GlyphTable GlyphTable::PassThrough() {
+  GlyphTable table;
+  for (int byte = 0; byte < 256; ++byte) {
+    unsigned char b = static_cast<unsigned char>(byte);
+    table.glyphs_[b] = IsControlByte(b) ? std::string("?") : std::string(1, static_cast<char>(b));
+  }
+  return table;
+}
+
+GlyphTable GlyphTable::Utf8() {
+  GlyphTable table = PassThrough();
+  iconv_t converter = OpenCp866Converter();
+  bool have_converter = converter != reinterpret_cast<iconv_t>(-1);
+  for (int byte = 128; byte < 256; ++byte) {
+    unsigned char b = static_cast<unsigned char>(byte);
+    std::string glyph = have_converter ? ConvertByte(converter, b) : "";
+    table.glyphs_[b] = glyph.empty() ? std::string("?") : glyph;
+  }
+  if (have_converter) ::iconv_close(converter);
+  return table;
+}
+
+void GlyphTable::Append(std::string_view text, std::string* out) const {
+  for (char c : text) out->append(glyphs_[static_cast<unsigned char>(c)]);
+}
+
+bool HasCp866Converter() {
+  iconv_t converter = OpenCp866Converter();
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  ::iconv_close(converter);
+  return true;
+}
+
+bool IsUtf8Codeset(std::string_view codeset) {
+  std::string folded;
+  for (char c : codeset) {
+    if (c != '-' && c != '_') folded.push_back(FoldAscii(c));
+  }
+  return folded == "UTF8";
+}
+
+bool LocaleUsesUtf8() {
+  // A locale object of our own answers the question without switching the
+  // whole process to the user's locale.
+  locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return false;
+  bool utf8 = IsUtf8Codeset(::nl_langinfo_l(CODESET, user));
+  ::freelocale(user);
+  return utf8;
+}
+
+}  // namespace wfy::platform

@@ -1,0 +1,40 @@
+#include "platform/console_setup.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console_output.h"
+#include "platform/plain_console.h"
+#include "platform/screen_model.h"
+#include "platform/terminal_console.h"
+
+namespace wfy::platform {
+
+ConsoleMode DetectConsoleMode(bool stdout_is_tty, const char* term, int columns, int rows) {
+  if (!stdout_is_tty || term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
+    return ConsoleMode::kPlain;
+  }
+  if (columns < ScreenModel::kColumns || rows < ScreenModel::kRows) return ConsoleMode::kPlain;
+  return ConsoleMode::kFullScreen;
+}
+
+std::unique_ptr<Console> MakeHostConsole() {
+  const bool is_tty = ::isatty(STDOUT_FILENO) == 1;
+  winsize size{};
+  if (!is_tty || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = winsize{};
+  const ConsoleMode mode = DetectConsoleMode(is_tty, std::getenv("TERM"), size.ws_col, size.ws_row);
+  const char* no_color = std::getenv("NO_COLOR");
+  const bool colour = no_color == nullptr || *no_color == '\0';
+  GlyphTable glyphs = GlyphTable::For(LocaleUsesUtf8());
+  if (mode == ConsoleMode::kFullScreen) {
+    return std::make_unique<TerminalConsole>(DescriptorSink(STDOUT_FILENO, "standard output"), std::move(glyphs),
+                                             colour);
+  }
+  return std::make_unique<PlainConsole>(DescriptorSink(STDOUT_FILENO, "standard output"),
+                                        DescriptorSink(STDERR_FILENO, "standard error"), std::move(glyphs));
+}
+
+}  // namespace wfy::platform

@@ -1,0 +1,25 @@
+// Choosing and building the console for the terminal the program runs on.
+#ifndef WFY_PLATFORM_CONSOLE_SETUP_H_
+#define WFY_PLATFORM_CONSOLE_SETUP_H_
+
+#include <memory>
+
+#include "platform/console.h"
+
+namespace wfy::platform {
+
+enum class ConsoleMode { kFullScreen, kPlain };
+
+/// Full screen when standard output is a terminal, TERM is set and not
+/// "dumb", and the terminal has at least 80 columns and 25 rows; plain otherwise.
+ConsoleMode DetectConsoleMode(bool stdout_is_tty, const char* term, int columns, int rows);
+
+/// The console for this process: standard output (fd 1) decides the mode
+/// (isatty, TERM, the window size), NO_COLOR switches colours off, and the
+/// locale's character set decides the glyphs. A plain console reports I/O
+/// failures on standard error (fd 2).
+std::unique_ptr<Console> MakeHostConsole();
+
+}  // namespace wfy::platform
+
+#endif  // WFY_PLATFORM_CONSOLE_SETUP_H_

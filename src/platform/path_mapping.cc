@@ -1,0 +1,43 @@
+#include "platform/path_mapping.h"
+
+#include <cstdlib>
+
+namespace wfy::platform {
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string Slashes(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+}  // namespace
+
+EnvironmentLookup ProcessEnvironment() {
+  return [](const char* name) -> const char* { return std::getenv(name); };
+}
+
+std::optional<std::string> MapDosPath(std::string_view dos_path, const EnvironmentLookup& environment) {
+  if (dos_path.size() < 2 || dos_path[1] != ':' || !IsAsciiLetter(dos_path[0])) return Slashes(dos_path);
+
+  char letter = dos_path[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  const std::string variable = std::string("WFY_DRIVE_") + letter;
+  const char* root_value = environment ? environment(variable.c_str()) : nullptr;
+  if (root_value == nullptr || *root_value == '\0') return std::nullopt;
+
+  // Join at exactly one "/": "C:\X", "C:X" and a root written with or
+  // without its own trailing "/" all give <root>/X.
+  std::string root(root_value);
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  std::string rest = Slashes(dos_path.substr(2));
+  if (rest.empty()) return root.empty() ? std::string("/") : root;
+  if (rest.front() == '/') return root + rest;
+  return root + "/" + rest;
+}
+
+}  // namespace wfy::platform

@@ -1,0 +1,30 @@
+#include "platform/plain_console.h"
+
+#include <string>
+
+namespace wfy::platform {
+
+PlainConsole::PlainConsole(ConsoleSink out, ConsoleSink errors, GlyphTable glyphs)
+    : out_(std::move(out)), errors_(std::move(errors)), glyphs_(std::move(glyphs)) {}
+
+void PlainConsole::Write(std::string_view text) {
+  if (text.empty()) return;
+  std::string bytes;
+  glyphs_.Append(text, &bytes);
+  out_(bytes);
+}
+
+void PlainConsole::WriteLineEnd() { out_("\n"); }
+
+void PlainConsole::ReportIoFailure(std::string_view line) {
+  std::string bytes;
+  glyphs_.Append(line, &bytes);
+  bytes += "\n";
+  try {
+    errors_(bytes);
+  } catch (...) {
+    // Standard error is gone too; the exit status still tells.
+  }
+}
+
+}  // namespace wfy::platform

@@ -1,0 +1,275 @@
+#include "platform/real_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/io_failure.h"
+#include "platform/posix_write.h"
+
+namespace wfy::platform {
+namespace {
+
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Join(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (folder.back() == '/') return folder + std::string(name);
+  return folder + "/" + std::string(name);
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+/// The entry of `folder` named `name` in another letter case: the first such
+/// name in byte order. Nothing when there is none or the folder can't be read.
+std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view candidate(entry->d_name);
+    if (candidate == "." || candidate == "..") continue;
+    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+    if (candidate == name) {
+      best = std::string(candidate);
+      break;
+    }
+    // std::string compares as unsigned bytes, which is the order we want.
+    if (!best || candidate < *best) best = std::string(candidate);
+  }
+  ::closedir(dir);
+  return best;
+}
+
+/// Replaces each component that does not exist as written by its match in
+/// another letter case. From the first component without any match on, the
+/// rest stays as written (it names something to be created, or nothing).
+std::string ResolveLetterCase(const std::string& path) {
+  if (path.empty() || EntryExists(path)) return path;
+  std::string resolved = path.front() == '/' ? "/" : "";
+  bool lost = false;
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    std::string_view part(path.data() + pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    std::string candidate = Join(resolved, part);
+    if (!lost && part != "." && part != ".." && !EntryExists(candidate)) {
+      std::optional<std::string> match;
+      if (errno == ENOENT) match = FindIgnoringCase(resolved, part);
+      if (match) {
+        candidate = Join(resolved, *match);
+      } else {
+        lost = true;
+      }
+    }
+    resolved = std::move(candidate);
+  }
+  if (path.size() > 1 && path.back() == '/') resolved += '/';
+  return resolved;
+}
+
+bool ParentIsFolder(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::size_t slash = path.rfind('/');
+  std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info;
+  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+/// The DOS number for an open that failed: a missing file in an existing
+/// folder is "file not found", a missing folder "path not found".
+int OpenFailure(int error, const std::string& host_path, int fallback) {
+  if (error == ENOENT) return ParentIsFolder(host_path) ? kDosFileNotFound : kDosPathNotFound;
+  return DosErrorFromErrno(error, fallback);
+}
+
+/// close(2); an EINTR leaves the descriptor closed on the hosts we run on.
+int CloseDescriptor(int fd) {
+  if (::close(fd) != 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+class PosixInputFile : public InputFile {
+ public:
+  explicit PosixInputFile(int fd) : fd_(fd) {}
+  ~PosixInputFile() override {
+    if (fd_ >= 0) CloseDescriptor(fd_);
+  }
+
+  int Read(char* buffer, std::size_t size, std::size_t* got) override {
+    *got = 0;
+    if (fd_ < 0) return kDosFileNotOpen;
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) {
+        *got = static_cast<std::size_t>(n);
+        return kDosOk;
+      }
+      if (errno != EINTR) return DosErrorFromErrno(errno, kDosReadPastEnd);
+    }
+  }
+
+  int Close() override {
+    if (fd_ < 0) return kDosFileNotOpen;
+    int error = CloseDescriptor(fd_);
+    fd_ = -1;
+    return error == 0 ? kDosOk : DosErrorFromErrno(error, kDosDiskWriteError);
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixOutputFile : public OutputFile {
+ public:
+  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  ~PosixOutputFile() override {
+    if (fd_ >= 0) CloseDescriptor(fd_);
+  }
+
+  int Write(std::string_view bytes) override {
+    if (fd_ < 0) return kDosFileNotOpen;
+    int error = WriteAll(fd_, bytes);
+    return error == 0 ? kDosOk : DosErrorFromErrno(error, kDosDiskWriteError);
+  }
+
+  int Close() override {
+    if (fd_ < 0) return kDosFileNotOpen;
+    int error = CloseDescriptor(fd_);
+    fd_ = -1;
+    return error == 0 ? kDosOk : DosErrorFromErrno(error, kDosDiskWriteError);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+RealFileSystem::RealFileSystem(EnvironmentLookup environment) : environment_(std::move(environment)) {}
+
+std::optional<std::string> RealFileSystem::HostPath(std::string_view path) const {
+  std::optional<std::string> mapped = MapDosPath(path, environment_);
+  if (!mapped) return std::nullopt;
+  return ResolveLetterCase(*mapped);
+}
+
+bool RealFileSystem::FileExists(std::string_view path) {
+  std::optional<std::string> host = HostPath(path);
+  if (!host || host->empty()) return false;
+  // O_NONBLOCK: probing a FIFO must not wait for a writer.
+  int fd = ::open(host->c_str(), O_RDWR | O_NONBLOCK | kOpenFlags);
+  if (fd < 0) return false;
+  struct stat info;
+  bool usable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0;
+  if (int error = CloseDescriptor(fd); error != 0) {
+    throw IoFailure{DosErrorFromErrno(error, kDosDiskWriteError), "closing", std::string(path)};
+  }
+  return usable;
+}
+
+bool RealFileSystem::DirectoryExists(std::string_view path) {
+  if (path.empty()) return true;
+  std::optional<std::string> host = HostPath(path);
+  if (!host) return false;
+  struct stat info;
+  if (::stat(host->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  return ::faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+EntryLookup RealFileSystem::LookupEntry(std::string_view path) {
+  if (path.empty()) return EntryLookup::kOtherFailure;
+  std::optional<std::string> host = HostPath(path);
+  if (!host) return EntryLookup::kOtherFailure;
+  struct stat info;
+  if (::lstat(host->c_str(), &info) == 0) return EntryLookup::kFound;
+  if (errno == ENOENT && ParentIsFolder(*host)) return EntryLookup::kFileNotFound;
+  return EntryLookup::kOtherFailure;
+}
+
+int RealFileSystem::OpenRead(std::string_view path, std::unique_ptr<InputFile>* file) {
+  std::optional<std::string> host = HostPath(path);
+  if (!host) return kDosPathNotFound;
+  int fd = ::open(host->c_str(), O_RDONLY | kOpenFlags);
+  if (fd < 0) return OpenFailure(errno, *host, kDosAccessDenied);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    CloseDescriptor(fd);
+    return kDosAccessDenied;
+  }
+  *file = std::make_unique<PosixInputFile>(fd);
+  return kDosOk;
+}
+
+int RealFileSystem::CreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) {
+  std::optional<std::string> host = HostPath(path);
+  if (!host) return kDosPathNotFound;
+  // The resolved path names an existing entry in any letter case, if there is one.
+  if (EntryExists(*host)) return kDosAccessDenied;
+  int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
+  if (fd < 0) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, kDosAccessDenied);
+  *file = std::make_unique<PosixOutputFile>(fd);
+  return kDosOk;
+}
+
+int RealFileSystem::CreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) {
+  std::optional<std::string> host = HostPath(path);
+  if (!host) return kDosPathNotFound;
+  struct stat info;
+  if (::stat(host->c_str(), &info) == 0 &&
+      (S_ISDIR(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0)) {
+    return kDosAccessDenied;
+  }
+  int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666);
+  if (fd < 0) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, kDosAccessDenied);
+  *file = std::make_unique<PosixOutputFile>(fd);
+  return kDosOk;
+}
+
+int RealFileSystem::OpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) {
+  std::optional<std::string> host = HostPath(path);
+  if (!host) return kDosPathNotFound;
+  int fd = ::open(host->c_str(), O_WRONLY | O_APPEND | kOpenFlags);
+  if (fd < 0) return OpenFailure(errno, *host, kDosAccessDenied);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || (info.st_mode & kAnyWriteBit) == 0) {
+    CloseDescriptor(fd);
+    return kDosAccessDenied;
+  }
+  *file = std::make_unique<PosixOutputFile>(fd);
+  return kDosOk;
+}
+
+int RealFileSystem::Delete(std::string_view path) {
+  std::optional<std::string> host = HostPath(path);
+  if (!host) return kDosPathNotFound;
+  struct stat info;
+  if (::lstat(host->c_str(), &info) == 0 &&
+      (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & kAnyWriteBit) == 0))) {
+    return kDosAccessDenied;
+  }
+  if (::unlink(host->c_str()) != 0) return OpenFailure(errno, *host, kDosAccessDenied);
+  return kDosOk;
+}
+
+}  // namespace wfy::platform

@@ -1,0 +1,299 @@
+#include "platform/real_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/io_failure.h"
+
+namespace wfy::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A fresh folder that stands for drive C: for the duration of one test.
+class RealFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "wfy-fs-XXXXXX").string();
+    ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+    root_ = pattern;
+    const char* old = std::getenv("WFY_DRIVE_C");
+    if (old != nullptr) old_drive_ = old;
+    ::setenv("WFY_DRIVE_C", root_.c_str(), 1);
+    ::unsetenv("WFY_DRIVE_Q");
+  }
+  void TearDown() override {
+    if (old_drive_) {
+      ::setenv("WFY_DRIVE_C", old_drive_->c_str(), 1);
+    } else {
+      ::unsetenv("WFY_DRIVE_C");
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  std::string Host(const std::string& relative) const { return (fs::path(root_) / relative).string(); }
+  void MakeFolder(const std::string& relative) { fs::create_directories(Host(relative)); }
+  void MakeFile(const std::string& relative, const std::string& bytes) {
+    fs::create_directories(fs::path(Host(relative)).parent_path());
+    std::ofstream(Host(relative), std::ios::binary) << bytes;
+  }
+  std::string Bytes(const std::string& relative) const {
+    std::ifstream in(Host(relative), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  std::string Read(std::string_view dos_path) {
+    std::string bytes;
+    EXPECT_EQ(kDosOk, ReadWholeFile(fs_, dos_path, &bytes)) << dos_path;
+    return bytes;
+  }
+
+  std::string root_;
+  std::optional<std::string> old_drive_;
+  RealFileSystem fs_;
+};
+
+TEST_F(RealFileSystemTest, FindsNamesWrittenInAnyLetterCase) {
+  MakeFile("FIDO/NETMAIL/LASTREAD", "last");
+  MakeFile("FIDO/NETMAIL/5.MSG", "five");
+  MakeFile("LOG/Chat.Log", "chat");
+  EXPECT_EQ("last", Read("C:\\fido\\netmail\\lastread"));
+  EXPECT_EQ("five", Read("c:\\Fido\\NetMail\\5.msg"));
+  EXPECT_EQ("chat", Read("C:LOG\\CHAT.LOG"));
+  EXPECT_TRUE(fs_.FileExists("c:\\log\\chat.log"));
+  EXPECT_EQ(EntryLookup::kFound, fs_.LookupEntry("C:\\FIDO\\NETMAIL\\5.msg"));
+  EXPECT_TRUE(fs_.DirectoryExists("C:\\fido\\netmail\\"));
+  // The host path given directly works too.
+  EXPECT_EQ("chat", Read(Host("LOG/Chat.Log")));
+}
+
+TEST_F(RealFileSystemTest, ExactNameWinsThenFirstInByteOrder) {
+  MakeFile("DUP/chat.log", "lower");
+  MakeFile("DUP/Chat.log", "mixed");
+  MakeFile("DUP/CHAT.LOG", "upper");
+  EXPECT_EQ("lower", Read("C:\\DUP\\chat.log"));
+  EXPECT_EQ("mixed", Read("C:\\DUP\\Chat.log"));
+  EXPECT_EQ("upper", Read("C:\\DUP\\Chat.Log"));  // "CHAT.LOG" < "Chat.log" < "chat.log"
+}
+
+TEST_F(RealFileSystemTest, FileWithoutWriteBitIsReadOnlyEvenForRoot) {
+  MakeFile("LOG/WFY.LOG", "old\r\n");
+  ASSERT_TRUE(fs_.FileExists("C:\\LOG\\WFY.LOG"));
+  ::chmod(Host("LOG/WFY.LOG").c_str(), 0444);
+  EXPECT_FALSE(fs_.FileExists("C:\\LOG\\WFY.LOG"));
+  std::unique_ptr<OutputFile> out;
+  EXPECT_EQ(kDosAccessDenied, fs_.OpenAppend("C:\\LOG\\WFY.LOG", &out));
+  EXPECT_EQ(kDosAccessDenied, fs_.CreateOrReplace("C:\\LOG\\WFY.LOG", &out));
+  EXPECT_EQ(kDosAccessDenied, fs_.CreateNew("C:\\LOG\\WFY.LOG", &out));
+  EXPECT_EQ(kDosAccessDenied, fs_.Delete("C:\\LOG\\WFY.LOG"));
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ("old\r\n", Bytes("LOG/WFY.LOG"));
+  // Reading a read-only file is fine.
+  EXPECT_EQ("old\r\n", Read("C:\\LOG\\WFY.LOG"));
+
+  ::chmod(Host("LOG/WFY.LOG").c_str(), 0200);  // one write bit is enough
+  EXPECT_TRUE(fs_.FileExists("C:\\LOG\\WFY.LOG"));
+}
+
+TEST_F(RealFileSystemTest, FileExistsIsFalseForFoldersAndMissingPaths) {
+  MakeFolder("LOG");
+  EXPECT_FALSE(fs_.FileExists("C:\\LOG"));
+  EXPECT_FALSE(fs_.FileExists("C:\\LOG\\NONE.LOG"));
+  EXPECT_FALSE(fs_.FileExists("C:\\NONE\\WFY.LOG"));
+  EXPECT_FALSE(fs_.FileExists("Q:\\WFY.LOG"));
+  EXPECT_FALSE(fs_.FileExists(""));
+}
+
+TEST_F(RealFileSystemTest, CreateNewKeepsTheNameAsWrittenInTheResolvedFolder) {
+  MakeFolder("FIDO/NETMAIL");
+  mode_t mask = ::umask(027);
+  std::unique_ptr<OutputFile> out;
+  ASSERT_EQ(kDosOk, fs_.CreateNew("C:\\fido\\netmail\\4.msg", &out));
+  ::umask(mask);
+  ASSERT_EQ(kDosOk, out->Write("AREA"));
+  // No buffering: the bytes are in the file before it is closed.
+  EXPECT_EQ("AREA", Bytes("FIDO/NETMAIL/4.msg"));
+  ASSERT_EQ(kDosOk, out->Write(std::string("\0\r\n", 3)));
+  EXPECT_EQ(kDosOk, out->Close());
+  EXPECT_EQ(kDosFileNotOpen, out->Write("late"));
+  EXPECT_EQ(kDosFileNotOpen, out->Close());
+  EXPECT_EQ(std::string("AREA\0\r\n", 7), Bytes("FIDO/NETMAIL/4.msg"));
+  EXPECT_FALSE(fs::exists(Host("fido/netmail/4.msg")));
+
+  struct stat info;
+  ASSERT_EQ(0, ::stat(Host("FIDO/NETMAIL/4.msg").c_str(), &info));
+  EXPECT_EQ(0640u, info.st_mode & 0777u);
+}
+
+TEST_F(RealFileSystemTest, CreateNewNeverReplacesAFileInAnyLetterCase) {
+  MakeFile("NETMAIL/3.MSG", "keep");
+  MakeFolder("NETMAIL/SUB");
+  std::unique_ptr<OutputFile> out;
+  EXPECT_EQ(kDosAccessDenied, fs_.CreateNew("C:\\NETMAIL\\3.MSG", &out));
+  EXPECT_EQ(kDosAccessDenied, fs_.CreateNew("C:\\netmail\\3.msg", &out));
+  EXPECT_EQ(kDosAccessDenied, fs_.CreateNew("C:\\NETMAIL\\sub", &out));
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ("keep", Bytes("NETMAIL/3.MSG"));
+  EXPECT_FALSE(fs::exists(Host("NETMAIL/3.msg")));
+}
+
+TEST_F(RealFileSystemTest, CreateFailsWithPathNotFoundWhenTheFolderIsMissing) {
+  MakeFile("FILE", "x");
+  const char* kPaths[] = {"C:\\NONE\\1.MSG", "Q:\\NETMAIL\\1.MSG", "Q:1.MSG", "C:\\FILE\\1.MSG"};
+  for (const char* path : kPaths) {
+    SCOPED_TRACE(path);
+    std::unique_ptr<OutputFile> out;
+    EXPECT_EQ(kDosPathNotFound, fs_.CreateNew(path, &out));
+    EXPECT_EQ(kDosPathNotFound, fs_.CreateOrReplace(path, &out));
+    EXPECT_EQ(nullptr, out);
+  }
+  EXPECT_EQ(1, std::distance(fs::directory_iterator(root_), fs::directory_iterator()));
+}
+
+TEST_F(RealFileSystemTest, CreateOrReplaceTruncatesButRefusesAFolder) {
+  MakeFile("$$$.$$$", "previous chat");
+  std::unique_ptr<OutputFile> out;
+  ASSERT_EQ(kDosOk, fs_.CreateOrReplace("C:$$$.$$$", &out));
+  EXPECT_EQ("", Bytes("$$$.$$$"));
+  ASSERT_EQ(kDosOk, out->Write("new"));
+  EXPECT_EQ(kDosOk, out->Close());
+  EXPECT_EQ("new", Bytes("$$$.$$$"));
+
+  ASSERT_EQ(kDosOk, fs_.CreateOrReplace("C:\\Tmp.Txt", &out));
+  EXPECT_TRUE(fs::exists(Host("Tmp.Txt")));
+
+  MakeFolder("SUB/$$$.$$$");
+  out.reset();
+  EXPECT_EQ(kDosAccessDenied, fs_.CreateOrReplace("C:\\SUB\\$$$.$$$", &out));
+  EXPECT_EQ(nullptr, out);
+}
+
+TEST_F(RealFileSystemTest, LookupEntryTellsTheThreeOutcomesApart) {
+  MakeFile("NETMAIL/1.MSG", "x");
+  MakeFolder("NETMAIL/OLD");
+  const struct {
+    const char* name;
+    const char* path;
+    EntryLookup outcome;
+  } kCases[] = {
+      {"file", "C:\\NETMAIL\\1.MSG", EntryLookup::kFound},
+      {"file in other case", "C:\\netmail\\1.msg", EntryLookup::kFound},
+      {"folder", "C:\\NETMAIL\\OLD", EntryLookup::kFound},
+      {"drive root", "C:\\", EntryLookup::kFound},
+      {"missing in existing folder", "C:\\NETMAIL\\2.MSG", EntryLookup::kFileNotFound},
+      {"missing in folder of other case", "C:\\netmail\\2.msg", EntryLookup::kFileNotFound},
+      {"missing parent", "C:\\NONE\\2.MSG", EntryLookup::kOtherFailure},
+      {"parent is a file", "C:\\NETMAIL\\1.MSG\\2.MSG", EntryLookup::kOtherFailure},
+      {"unresolved drive", "Q:\\NETMAIL\\1.MSG", EntryLookup::kOtherFailure},
+      {"empty text", "", EntryLookup::kOtherFailure},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.outcome, fs_.LookupEntry(c.path));
+  }
+}
+
+TEST_F(RealFileSystemTest, DirectoryExistsLeavesTheWorkingDirectoryAlone) {
+  MakeFolder("FIDO/NETMAIL");
+  MakeFile("FIDO/T-MAIL.CTL", "x");
+  char before[4096];
+  ASSERT_NE(nullptr, ::getcwd(before, sizeof before));
+  const struct {
+    const char* name;
+    const char* path;
+    bool exists;
+  } kCases[] = {
+      {"folder", "C:\\FIDO\\NETMAIL", true},
+      {"folder in other case, trailing backslash", "c:\\fido\\netmail\\", true},
+      {"drive", "C:", true},
+      {"empty text", "", true},
+      {"file", "C:\\FIDO\\T-MAIL.CTL", false},
+      {"missing", "C:\\FIDO\\NONE", false},
+      {"unresolved drive", "Q:\\FIDO", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.exists, fs_.DirectoryExists(c.path));
+  }
+  if (::geteuid() != 0) {  // the super-user may enter any folder
+    ::chmod(Host("FIDO/NETMAIL").c_str(), 0600);
+    EXPECT_FALSE(fs_.DirectoryExists("C:\\FIDO\\NETMAIL"));
+    ::chmod(Host("FIDO/NETMAIL").c_str(), 0700);
+  }
+  char after[4096];
+  ASSERT_NE(nullptr, ::getcwd(after, sizeof after));
+  EXPECT_STREQ(before, after);
+}
+
+TEST_F(RealFileSystemTest, OpenAppendWritesAtTheEnd) {
+  MakeFile("WFY.LOG", "first\r\n");
+  std::unique_ptr<OutputFile> out;
+  ASSERT_EQ(kDosOk, fs_.OpenAppend("c:\\wfy.log", &out));
+  ASSERT_EQ(kDosOk, out->Write("second\r\n"));
+  EXPECT_EQ("first\r\nsecond\r\n", Bytes("WFY.LOG"));
+  EXPECT_EQ(kDosOk, out->Close());
+
+  EXPECT_EQ(kDosFileNotFound, fs_.OpenAppend("C:\\NONE.LOG", &out));
+  EXPECT_EQ(kDosPathNotFound, fs_.OpenAppend("C:\\NONE\\WFY.LOG", &out));
+  EXPECT_EQ(kDosPathNotFound, fs_.OpenAppend("Q:\\WFY.LOG", &out));
+}
+
+TEST_F(RealFileSystemTest, OpenReadTellsMissingFileFromMissingFolder) {
+  MakeFolder("NETMAIL");
+  std::unique_ptr<InputFile> in;
+  EXPECT_EQ(kDosFileNotFound, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
+  EXPECT_EQ(kDosPathNotFound, fs_.OpenRead("C:\\NONE\\LASTREAD", &in));
+  EXPECT_EQ(kDosPathNotFound, fs_.OpenRead("Q:\\LASTREAD", &in));
+  EXPECT_EQ(kDosAccessDenied, fs_.OpenRead("C:\\NETMAIL", &in));
+  EXPECT_EQ(nullptr, in);
+
+  MakeFile("NETMAIL/LASTREAD", "ab");
+  ASSERT_EQ(kDosOk, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
+  char buffer[8];
+  std::size_t got = 0;
+  EXPECT_EQ(kDosOk, in->Read(buffer, sizeof buffer, &got));
+  EXPECT_EQ(2u, got);
+  EXPECT_EQ(kDosOk, in->Read(buffer, sizeof buffer, &got));
+  EXPECT_EQ(0u, got);
+  EXPECT_EQ(kDosOk, in->Close());
+  EXPECT_EQ(kDosFileNotOpen, in->Read(buffer, sizeof buffer, &got));
+}
+
+TEST_F(RealFileSystemTest, DeleteRemovesTheFileInAnyLetterCase) {
+  MakeFile("$$$.$$$", "x");
+  MakeFolder("SUB");
+  EXPECT_EQ(kDosOk, fs_.Delete("C:\\$$$.$$$"));
+  EXPECT_FALSE(fs::exists(Host("$$$.$$$")));
+  EXPECT_EQ(kDosFileNotFound, fs_.Delete("C:\\$$$.$$$"));
+  EXPECT_EQ(kDosPathNotFound, fs_.Delete("C:\\NONE\\$$$.$$$"));
+  EXPECT_EQ(kDosAccessDenied, fs_.Delete("C:\\SUB"));
+  EXPECT_TRUE(fs::is_directory(Host("SUB")));
+
+  MakeFile("TEMP.TXT", "x");
+  EXPECT_EQ(kDosOk, fs_.Delete("C:\\temp.txt"));
+  EXPECT_FALSE(fs::exists(Host("TEMP.TXT")));
+}
+
+TEST(RealFileSystem, TakesTheDriveTableFromTheGivenEnvironment) {
+  std::string pattern = (fs::temp_directory_path() / "wfy-env-XXXXXX").string();
+  ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
+  std::ofstream(pattern + "/X.TXT") << "x";
+  RealFileSystem with_d([&](const char* name) -> const char* {
+    return std::string_view(name) == "WFY_DRIVE_D" ? pattern.c_str() : nullptr;
+  });
+  EXPECT_TRUE(with_d.FileExists("D:\\x.txt"));
+  EXPECT_FALSE(with_d.FileExists("C:\\x.txt"));
+  fs::remove_all(pattern);
+}
+
+}  // namespace
+}  // namespace wfy::platform

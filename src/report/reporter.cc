@@ -1,0 +1,145 @@
+#include "report/reporter.h"
+
+#include "build_settings.h"
+#include "clock/date_text.h"
+#include "platform/dos_text.h"
+#include "platform/io_failure.h"
+#include "report/product.h"
+
+namespace wfy::report {
+namespace {
+
+// Frame pieces of the banner; 0xB3 and 0xF0 are code page 866 box and Yo.
+constexpr const char* kFrameLeft = " \xB3[-------=\xF0\xB3 ";
+constexpr const char* kFrameRight = " \xB3\xF0=-------]\xB3";
+
+// Work window: columns 2 to 80 of rows 4 to 23.
+constexpr int kWorkLeft = 2, kWorkTop = 4, kWorkRight = 80, kWorkBottom = 23;
+
+struct UsageLine {
+  int blanks;
+  const char* text;
+};
+constexpr UsageLine kUsage[] = {
+    {12, "Usage: WFY.EXE <language><tmail_ctl> <date> [log_name]"},
+    {0, ""},
+    {15, "language  - this is a letter, which designates"},
+    {27, "the language of t-mail chat.log file."},
+    {27, "Supported: R - russian, E - English."},
+    {15, "tmail_ctl - this is the full name of your main"},
+    {27, "t-mail control file (t-mail.ctl)"},
+    {15, "date      - this is a date in dd/mm format."},
+    {27, "Can also be \"0\" - means today,"},
+    {27, "\"-1\", which means yesterday, or \"i\","},
+    {27, "which will make Wordferry generate"},
+    {27, "\"Usage Notification\" (See manual)."},
+    {15, "log_name  - this is the name of log-file created"},
+    {27, "by Wordferry. \"WFY.LOG\" is default."},
+    {0, ""},
+    {16, "See manual for finding out how does it work!!"},
+};
+
+}  // namespace
+
+ShortText BannerLine1() {
+  return ShortText(kFrameLeft) + "Wordferry v" + kVersionText + ". CHAT.LOG -=> NetMail Smart Converter" +
+         kFrameRight;
+}
+
+ShortText BannerLine2() { return ShortText(kFrameLeft) + build::kBannerNotice + kFrameRight; }
+
+Reporter::Reporter(platform::Console& console, platform::Clock& clock) : console_(console), clock_(clock) {}
+
+void Reporter::AttachLog(std::unique_ptr<platform::OutputFile> log, const ShortText& log_path) {
+  log_ = std::move(log);
+  log_path_ = log_path;
+}
+
+void Reporter::SetTextColor(int colour) { console_.SetTextColor(colour); }
+void Reporter::SetBackgroundColor(int colour) { console_.SetBackgroundColor(colour); }
+void Reporter::WriteScreen(const ShortText& text) { console_.Write(text.view()); }
+
+void Reporter::WriteLineScreen(const ShortText& text) {
+  console_.Write(text.view());
+  console_.WriteLineEnd();
+}
+
+void Reporter::WriteLog(const ShortText& text) {
+  if (!log_) throw platform::IoFailure{platform::kDosFileNotOpen, "writing", log_path_.str()};
+  platform::CheckIo(log_->Write(text.view()), "writing", log_path_.view());
+}
+
+void Reporter::WriteLineLog(const ShortText& text) {
+  // One write per line, so that a line is never left half in the file.
+  std::string line = text.str();
+  line += platform::kLineEnd;
+  if (!log_) throw platform::IoFailure{platform::kDosFileNotOpen, "writing", log_path_.str()};
+  platform::CheckIo(log_->Write(line), "writing", log_path_.view());
+}
+
+void Reporter::WriteBoth(const ShortText& text) {
+  WriteScreen(text);
+  WriteLog(text);
+}
+
+void Reporter::WriteLineBoth(const ShortText& text) {
+  WriteLineScreen(text);
+  WriteLineLog(text);
+}
+
+void Reporter::ShowBanner() {
+  console_.ResetScreen();
+  SetBackgroundColor(kBlack);
+  SetTextColor(kYellow);
+  WriteLineScreen(BannerLine1());
+  SetTextColor(kLightCyan);
+  WriteLineScreen(BannerLine2());
+  console_.SetWindow(kWorkLeft, kWorkTop, kWorkRight, kWorkBottom);
+}
+
+void Reporter::WriteSessionHeader() {
+  ShortText today = "0";
+  dates::ParseDateArgument(today, clock_);
+  WriteLineLog("---");
+  WriteLineLog("Today: " + today + ", " + dates::TimeText(clock_));
+}
+
+void Reporter::CloseLog() {
+  WriteLineLog("---");
+  WriteLineLog();
+  WriteLineLog();
+  if (log_) {
+    int code = log_->Close();
+    log_.reset();
+    platform::CheckIo(code, "closing", log_path_.view());
+  }
+}
+
+void Reporter::EndRun() {
+  CloseLog();
+  SetTextColor(kLightGray);
+  throw RunStopped{};
+}
+
+void Reporter::ShowUsageAndStop() {
+  console_.GotoXY(1, 3);
+  SetTextColor(kLightRed);
+  for (const UsageLine& line : kUsage) WriteLineScreen(std::string(line.blanks, ' ') + line.text);
+  WriteLineLog();
+  WriteLineLog("Incorrect number of parametrs!");
+  EndRun();
+}
+
+void Reporter::FatalStop(const ShortText& message) {
+  console_.WriteLineEnd();
+  console_.WriteLineEnd();
+  SetTextColor(kLightRed);
+  WriteLineBoth(message);
+  EndRun();
+}
+
+void Reporter::FatalMissingKey(const ShortText& keyword) {
+  FatalStop("Cannot find valid \"" + keyword + "\" variable in t-mail control file!");
+}
+
+}  // namespace wfy::report

@@ -1,0 +1,78 @@
+// Reporting to the screen and to the log, and the orderly ends of a run.
+#ifndef WFY_REPORT_REPORTER_H_
+#define WFY_REPORT_REPORTER_H_
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/short_text.h"
+
+namespace wfy::report {
+
+/// Thrown by the stops once the screen and the log are finished; the run
+/// driver catches it and ends the process with exit status 0.
+struct RunStopped {};
+
+/// Screen colours the program uses.
+enum Colour : int {
+  kBlack = 0,
+  kLightGray = 7,
+  kDarkGray = 8,
+  kLightBlue = 9,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kYellow = 14,
+};
+
+/// Owns the open log (LogFile) and writes every report of the run. Log writes
+/// reach the file at once; a failed one throws platform::IoFailure.
+class Reporter {
+ public:
+  Reporter(platform::Console& console, platform::Clock& clock);
+
+  /// Takes over the open log; `log_path` names it in failure reports.
+  void AttachLog(std::unique_ptr<platform::OutputFile> log, const ShortText& log_path);
+
+  void SetTextColor(int colour);
+  void SetBackgroundColor(int colour);
+  void WriteScreen(const ShortText& text);
+  void WriteLineScreen(const ShortText& text = ShortText());
+  /// The screen first, then the same bytes to the log.
+  void WriteBoth(const ShortText& text);
+  void WriteLineBoth(const ShortText& text);
+  /// Log only.
+  void WriteLog(const ShortText& text);
+  void WriteLineLog(const ShortText& text = ShortText());
+
+  /// Resets the screen, shows the two banner lines and moves to the work window.
+  void ShowBanner();
+  /// "---" and "Today: dd/mm, hh:mm:ss" to the log.
+  void WriteSessionHeader();
+  /// Usage text on the screen, "Incorrect number of parametrs!" in the log.
+  [[noreturn]] void ShowUsageAndStop();
+  [[noreturn]] void FatalStop(const ShortText& message);
+  /// FatalStop for a control-file keyword that is missing or unusable.
+  [[noreturn]] void FatalMissingKey(const ShortText& keyword);
+  /// "---" and two empty lines to the log, then closes it.
+  void CloseLog();
+
+  platform::Console& console() { return console_; }
+
+ private:
+  [[noreturn]] void EndRun();
+
+  platform::Console& console_;
+  platform::Clock& clock_;
+  std::unique_ptr<platform::OutputFile> log_;
+  ShortText log_path_;
+};
+
+/// Banner lines 1 and 2 (79 bytes each, code page 866).
+ShortText BannerLine1();
+ShortText BannerLine2();
+
+}  // namespace wfy::report
+
+#endif  // WFY_REPORT_REPORTER_H_

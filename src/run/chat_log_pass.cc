@@ -1,0 +1,213 @@
+// The chat log pass: the chosen day's chats become netmail for the sysop.
+#include "run/chat_log_pass.h"
+
+#include "config/address_alias.h"
+#include "config/control_file.h"
+#include "config/node_address.h"
+#include "netmail/chat_transcript.h"
+#include "platform/dos_text.h"
+#include "platform/io_failure.h"
+#include "run/passes.h"
+
+namespace wfy::run {
+namespace {
+
+constexpr const char* kSeparator = "---";
+constexpr const char* kBar = "\xB3";  // code page 866 vertical bar
+constexpr const char* kTempTranscript = "$$$.$$$";
+
+// "/" counts as "\" in path texts on this host.
+bool HasBackslash(const ShortText& path) { return path.view().find_first_of("\\/") != std::string_view::npos; }
+
+ShortText InControlDir(const RunSettings& settings, const ShortText& path) {
+  return HasBackslash(path) ? path : settings.ControlDir + path;
+}
+
+// Deletes the temporary transcript whenever a chat is left, also when an I/O
+// failure ends the run, so that no "$$$.$$$" is left behind.
+class TempTranscriptGuard {
+ public:
+  explicit TempTranscriptGuard(platform::FileSystem& fs) : fs_(fs) {}
+  ~TempTranscriptGuard() {
+    if (armed_) fs_.Delete(kTempTranscript);
+  }
+  void Arm() { armed_ = true; }
+  /// Deletes it now; a failure is an I/O stop.
+  void Delete() {
+    armed_ = false;
+    platform::CheckIo(fs_.Delete(kTempTranscript), "deleting", kTempTranscript);
+  }
+
+ private:
+  platform::FileSystem& fs_;
+  bool armed_ = false;
+};
+
+class ChatLogScan {
+ public:
+  ChatLogScan(Run& run, platform::DosTextReader& log) : run_(run), s_(run.settings), log_(log) {}
+
+  void Scan() {
+    for (;;) {
+      if (log_.AtEnd()) return;
+      current_.Clear();
+      while (!log_.AtEnd() && !IsChatHeader(current_, s_.IgnoreSuffix)) current_ = log_.ReadLine();
+      if (log_.AtEnd()) return;  // a header on the log's last line is not handled
+      if (current_.Sub(4, 5) != s_.DateText) continue;
+      ShortText name, address;
+      ExtractChatPartner(current_, s_.PartnerMarker, name, address);
+      if (!s_.AliasPath.empty()) config::ResolveAlias(run_.host.fs, s_.AliasPath, address);
+      if (name == s_.SysOpName) continue;
+      ShortText chat_time = current_.Sub(10, 5);
+      current_ = log_.ReadLine();
+      TempTranscriptGuard temp(run_.host.fs);
+      bool buffered = current_.StartsWith(("[" + name).view());
+      if (buffered) BufferPartnerBlock(temp);
+      if (!Qualifies(buffered ? kSeparator : "[")) {
+        if (buffered) temp.Delete();
+        continue;
+      }
+      Post(name, address, chat_time, buffered, temp);
+    }
+  }
+
+ private:
+  // Copies the partner's block, up to the next bracket line, to the
+  // temporary transcript and closes it with a separator line.
+  void BufferPartnerBlock(TempTranscriptGuard& temp) {
+    std::unique_ptr<platform::OutputFile> file;
+    int code = run_.host.fs.CreateOrReplace(kTempTranscript, &file);
+    platform::CheckIo(code, "creating", kTempTranscript);
+    temp.Arm();
+    while (!log_.AtEnd()) {
+      current_ = log_.ReadLine();
+      if (current_.StartsWith("[")) break;
+      WriteTempLine(*file, current_);
+    }
+    WriteTempLine(*file, kSeparator);
+    platform::CheckIo(file->Close(), "closing", kTempTranscript);
+  }
+
+  static void WriteTempLine(platform::OutputFile& file, const ShortText& line) {
+    std::string bytes = line.str();
+    bytes += platform::kLineEnd;
+    platform::CheckIo(file.Write(bytes), "writing", kTempTranscript);
+  }
+
+  // The content test: the first line that is neither empty nor a note line
+  // must begin with `end_marker`; reaching the log's end also qualifies.
+  bool Qualifies(const char* end_marker) {
+    for (;;) {
+      if (log_.AtEnd()) return true;
+      current_ = log_.ReadLine();
+      if (current_.empty() || current_.StartsWith(" *")) continue;
+      return current_.StartsWith(end_marker);
+    }
+  }
+
+  void Post(const ShortText& name, ShortText address, ShortText chat_time, bool buffered,
+            TempTranscriptGuard& temp) {
+    report::Reporter& report = run_.report;
+    report.SetTextColor(report::kDarkGray);
+    report.WriteLineScreen("  Got it!");
+    report.WriteScreen(ShortText("  ") + kBar + "Searching for matching AKA... ");
+    ShortText own_aka = address;
+    chat_time += ":00";
+    switch (config::ChooseOwnAka(s_.Addresses, own_aka)) {
+      case config::kZoneNetMatch: report.WriteLineScreen("Found!"); break;
+      case config::kZoneMatch: report.WriteLineScreen("Found! Zone match only."); break;
+      default: report.WriteLineScreen("Failed! Using default."); break;
+    }
+    config::StripDomain(address);
+    config::StripDomain(own_aka);
+    report.WriteBoth(ShortText("  ") + kBar + "Creating MSG [" + address + " -=> " + own_aka + "]... ");
+    platform::FileSystem& fs = run_.host.fs;
+    std::uint8_t result;
+    if (buffered) {
+      std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, kTempTranscript);
+      platform::DosTextReader source(*file, kTempTranscript);
+      result = netmail::PostChatTranscript(fs, run_.host.clock, name, address, s_.SysOpName, own_aka,
+                                           s_.InboundDir, s_.DateText, chat_time, source);
+      platform::CheckIo(file->Close(), "closing", kTempTranscript);
+      temp.Delete();
+    } else {
+      result = netmail::PostChatTranscript(fs, run_.host.clock, name, address, s_.SysOpName, own_aka,
+                                           s_.InboundDir, s_.DateText, chat_time, log_);
+    }
+    report.WriteLineBoth(result == 0 ? "Success!" : "Error! :(");
+  }
+
+  Run& run_;
+  RunSettings& s_;
+  platform::DosTextReader& log_;
+  ShortText current_;
+};
+
+// Settles AliasPath: empty when aliases are not used.
+void SettleAliases(Run& run) {
+  RunSettings& s = run.settings;
+  report::Reporter& report = run.report;
+  s.AliasPath = config::ReadControlValue(run.host.fs, s.ControlPath, "AddressAliases", 1);
+  report.SetTextColor(report::kLightBlue);
+  if (s.AliasPath.empty()) {
+    report.WriteLineBoth("AddressAliases variable not defined! Address aliases not used!");
+    return;
+  }
+  s.AliasPath = InControlDir(s, s.AliasPath);
+  if (!run.host.fs.FileExists(s.AliasPath.view())) {
+    report.WriteLineBoth("Address aliases file not found! Address aliases not used!");
+    s.AliasPath.Clear();
+    return;
+  }
+  report.WriteLineScreen("  AddressAliases: " + s.AliasPath);
+}
+
+}  // namespace
+
+bool IsChatHeader(const ShortText& line, const ShortText& ignore_suffix) {
+  return line.StartsWith(kSeparator) && !line.EndsWith(ignore_suffix.view());
+}
+
+void ExtractChatPartner(const ShortText& line, const ShortText& marker, ShortText& name, ShortText& address) {
+  name.Clear();
+  address.Clear();
+  std::size_t at = marker.empty() ? std::string::npos : line.Find(marker.view());
+  if (at == std::string::npos) return;
+  ShortText rest = line.Sub(at + marker.size() + 1);
+  for (std::size_t blank = rest.Find(' '); blank != std::string::npos; blank = rest.Find(' ')) {
+    name += rest.Sub(0, blank + 1);
+    rest.Erase(0, blank + 1);
+  }
+  address = rest;
+  if (!name.empty()) name.PopBack();
+  if (name.EndsWith(",")) name.PopBack();
+}
+
+void RunChatLogPass(Run& run) {
+  RunSettings& s = run.settings;
+  report::Reporter& report = run.report;
+  platform::FileSystem& fs = run.host.fs;
+  SettleAliases(run);
+
+  s.ChatLogIndex = 1;
+  s.ChatLogPath = config::ReadControlValue(fs, s.ControlPath, "Chat_Log", s.ChatLogIndex);
+  if (s.ChatLogPath.empty()) report.FatalMissingKey("Chat_Log");
+  while (!s.ChatLogPath.empty()) {
+    s.ChatLogPath = InControlDir(s, s.ChatLogPath);
+    report.WriteBoth("Searching for " + s.ChatLogPath + "... ");
+    if (!fs.FileExists(s.ChatLogPath.view())) {
+      report.WriteLineBoth("Not Found!");
+    } else {
+      report.WriteLineBoth("OK!");
+      report.WriteLineScreen("Reading " + s.ChatLogPath + ":");
+      std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, s.ChatLogPath.view());
+      platform::DosTextReader reader(*file, s.ChatLogPath.str());
+      ChatLogScan(run, reader).Scan();
+      platform::CheckIo(file->Close(), "closing", s.ChatLogPath.view());
+    }
+    ++s.ChatLogIndex;  // 8 bits: past 255 no occurrence can match
+    s.ChatLogPath = config::ReadControlValue(fs, s.ControlPath, "Chat_Log", s.ChatLogIndex);
+  }
+}
+
+}  // namespace wfy::run

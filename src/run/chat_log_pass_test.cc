@@ -1,0 +1,298 @@
+#include "run/chat_log_pass.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/io_failure.h"
+#include "support/node_fixture.h"
+
+namespace wfy::run {
+namespace {
+
+using testing::DosLines;
+using testing::FakeNode;
+
+TEST(ExtractChatPartner, NameAndAddressFromTheHeader) {
+  const struct {
+    const char* name;
+    const char* line;
+    const char* marker;
+    const char* partner;
+    const char* address;
+  } kCases[] = {
+      {"usual header", "--- 14/06 21:05 Chat with: Ivan Petrov, 2:5020/123.4", "Chat with:", "Ivan Petrov",
+       "2:5020/123.4"},
+      {"one-word name", "--- 14/06 21:05 Chat with: Ivan, 2:5020/1", "Chat with:", "Ivan", "2:5020/1"},
+      {"first marker counts", "--- Chat with: A B, 1:1/1 Chat with: C, 2:2/2", "Chat with:", "A B, 1:1/1 Chat with: C",
+       "2:2/2"},
+      {"two blanks stay two", "--- Chat with: Ivan  Petrov, 2:5020/1", "Chat with:", "Ivan  Petrov", "2:5020/1"},
+      {"only one comma goes", "--- Chat with: Ivan,, 2:5020/1", "Chat with:", "Ivan,", "2:5020/1"},
+      {"no marker", "--- 14/06 21:05 Talk: Ivan, 2:5020/1", "Chat with:", "", ""},
+      {"empty marker", "--- 14/06 21:05 Chat with: Ivan, 2:5020/1", "", "", ""},
+      {"trailing blank empties the address", "--- Chat with: Ivan Petrov, 2:5020/1 ", "Chat with:",
+       "Ivan Petrov, 2:5020/1", ""},
+      {"nothing after the marker", "--- Chat with:", "Chat with:", "", ""},
+      {"no blank after the skipped character", "--- Chat with:X2:5020/1", "Chat with:", "", "2:5020/1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ShortText name = "junk", address = "junk";
+    ExtractChatPartner(c.line, c.marker, name, address);
+    EXPECT_EQ(ShortText(c.partner), name);
+    EXPECT_EQ(ShortText(c.address), address);
+  }
+}
+
+TEST(IsChatHeader, SeparatorLinesNotEndingWithTheSuffix) {
+  const struct {
+    const char* line;
+    const char* suffix;
+    bool header;
+  } kCases[] = {
+      {"--- 14/06 21:05 Chat with: Ivan, 2:5020/1", "end of chat", true},
+      {"--- 14/06 21:17 end of chat", "end of chat", false},
+      {"---", "end of chat", true},
+      {"--", "end of chat", false},
+      {" --- 14/06", "end of chat", false},
+      {"--- 14/06 21:05 Chat with: Ivan, 2:5020/1", "", false},
+      {"--- end of chat", "END OF CHAT", true},
+      {"", "end of chat", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(c.header, IsChatHeader(c.line, c.suffix));
+  }
+}
+
+const std::vector<std::string> kControl = {
+    "SysOp Sergey Sysop",
+    "Mail_In C:\\TMAIL\\NETMAIL",
+    "Address 2:5020/1@fidonet",
+    "AKA 2:463/7",
+    "Chat_Log CHAT.LOG",
+};
+
+// Bytes after the 190-byte header.
+std::string TextPart(const std::string& message) { return message.size() < 190 ? "" : message.substr(190); }
+
+std::string ChatMessageText(const std::string& kludges, const std::vector<std::string>& transcript) {
+  std::string text = kludges + "\x01PID: Wordferry v6.0\r\n\r\n";
+  for (const auto& line : transcript) text += line + "\r\n";
+  return text + "\r\n--- Wordferry v6.0\r\n";
+}
+
+class ChatLogPassTest : public ::testing::Test {
+ protected:
+  explicit ChatLogPassTest(std::vector<std::string> control = kControl) : node_(control) {}
+  void SetChatLog(const std::vector<std::string>& lines) { node_.fs.AddFile("C:\\TMAIL\\CHAT.LOG", DosLines(lines)); }
+  int RunFor(const char* day) { return node_.Run({"C:\\TMAIL\\T-MAIL.CTL", day}); }
+  std::vector<std::string> Messages() { return node_.fs.FilesIn("C:\\TMAIL\\NETMAIL"); }
+  std::string Message(int number) {
+    return node_.fs.Contents("C:\\TMAIL\\NETMAIL\\" + std::to_string(number) + ".msg");
+  }
+  FakeNode node_;
+};
+
+TEST_F(ChatLogPassTest, DirectAndBufferedChatsOfTheDayArePosted) {
+  SetChatLog({
+      "--- 13/06 20:00 Chat with: Old Caller, 2:5020/9",
+      " * started",
+      "[Sergey Sysop]",
+      "a chat of another day",
+      "--- 13/06 20:05 end of chat",
+      "--- 14/06 21:05 Chat with: Ivan Petrov, 2:5020/123.4",
+      " * Chat started by the sysop",
+      "",
+      " * note",
+      "[Sergey Sysop]",
+      "Hello Ivan!",
+      "",
+      "[Ivan Petrov]",
+      "Hi!",
+      "--- 14/06 21:17 end of chat",
+      "--- 14/06 22:00 Chat with: Anna Smirnova, 2:463/55",
+      "[Anna Smirnova]",
+      "Are you there?",
+      "Please call me back.",
+      "[Sergey Sysop]",
+      " * Sysop left",
+      "",
+      "--- 14/06 22:03 end of chat",
+  });
+  ASSERT_EQ(0, RunFor("14/06"));
+  ASSERT_EQ((std::vector<std::string>{"1.msg", "2.msg"}), Messages());
+
+  std::string direct = Message(1);
+  EXPECT_EQ("Ivan Petrov", std::string(direct.c_str()));
+  EXPECT_EQ("Sergey Sysop", std::string(direct.c_str() + 36));
+  EXPECT_EQ("T-Mail Chat", std::string(direct.c_str() + 72));
+  EXPECT_EQ("14 Jun 26  21:05:00", std::string(direct.c_str() + 144));
+  EXPECT_EQ(ChatMessageText("\x01INTL 2:5020/1 2:5020/123\r\n\x01" "FMPT 4\r\n",
+                            {"Hello Ivan!", "", "[Ivan Petrov]", "Hi!"}),
+            TextPart(direct));
+
+  std::string buffered = Message(2);
+  EXPECT_EQ("Anna Smirnova", std::string(buffered.c_str()));
+  EXPECT_EQ(ChatMessageText("\x01INTL 2:463/7 2:463/55\r\n", {"Are you there?", "Please call me back."}),
+            TextPart(buffered));
+  EXPECT_FALSE(node_.fs.Has("$$$.$$$"));
+
+  EXPECT_NE(std::string::npos,
+            node_.Log().find("AddressAliases variable not defined! Address aliases not used!\r\n"
+                             "Searching for C:\\TMAIL\\CHAT.LOG... OK!\r\n"
+                             "  \xB3" "Creating MSG [2:5020/123.4 -=> 2:5020/1]... Success!\r\n"
+                             "  \xB3" "Creating MSG [2:463/55 -=> 2:463/7]... Success!\r\n"
+                             "Done!\r\n---\r\n\r\n\r\n"))
+      << node_.Log();
+  const std::string& screen = node_.console.text();
+  EXPECT_NE(std::string::npos,
+            screen.find("Reading C:\\TMAIL\\CHAT.LOG:\n"
+                        "  Got it!\n"
+                        "  \xB3Searching for matching AKA... Found!\n"
+                        "  \xB3" "Creating MSG [2:5020/123.4 -=> 2:5020/1]... Success!\n"))
+      << screen;
+  EXPECT_EQ(8, node_.console.ColourOf("Got it!"));
+}
+
+TEST_F(ChatLogPassTest, ChatsWithoutRealContentAreDropped) {
+  SetChatLog({
+      "--- 14/06 10:00 Chat with: Direct Text, 2:5020/2",
+      "line after header",
+      "text where a bracket line should be",
+      "--- 14/06 10:01 end of chat",
+      "--- 14/06 11:00 Chat with: Direct Separator, 2:5020/3",
+      "line after header",
+      " * note",
+      "--- 14/06 11:01 end of chat",
+      "--- 14/06 12:00 Chat with: Buffered Text, 2:5020/4",
+      "[Buffered Text]",
+      "typed while away",
+      "[Sergey Sysop]",
+      "the sysop answered: so not buffered",
+      "--- 14/06 12:05 end of chat",
+  });
+  ASSERT_EQ(0, RunFor("14/06"));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(node_.fs.Has("$$$.$$$"));
+  EXPECT_EQ(std::string::npos, node_.Log().find("Creating MSG"));
+}
+
+TEST_F(ChatLogPassTest, TheSysopsOwnChatIsSkippedButCaseCounts) {
+  SetChatLog({
+      "--- 14/06 10:00 Chat with: Sergey Sysop, 2:5020/1",
+      "x",
+      "[a]",
+      "own chat",
+      "--- 14/06 10:01 end of chat",
+      "--- 14/06 11:00 Chat with: sergey sysop, 2:5020/5",
+      "x",
+      "[a]",
+      "not the sysop",
+      "--- 14/06 11:01 end of chat",
+  });
+  ASSERT_EQ(0, RunFor("14/06"));
+  ASSERT_EQ((std::vector<std::string>{"1.msg"}), Messages());
+  EXPECT_EQ("sergey sysop", std::string(Message(1).c_str()));
+}
+
+TEST_F(ChatLogPassTest, HeaderFollowedByHeaderAndHeaderOnTheLastLine) {
+  SetChatLog({
+      "--- 14/06 10:00 Chat with: First, 2:5020/2",
+      "--- 14/06 10:05 Chat with: Second, 2:5020/3",
+      "[First]",
+      "text of the first",
+      "--- 14/06 10:09 end of chat",
+      "--- 14/06 11:00 Chat with: Last, 2:5020/4",
+  });
+  ASSERT_EQ(0, RunFor("14/06"));
+  // The second header is only the line after the first; the last is not handled.
+  ASSERT_EQ((std::vector<std::string>{"1.msg"}), Messages());
+  EXPECT_EQ("First", std::string(Message(1).c_str()));
+  EXPECT_EQ(ChatMessageText("\x01INTL 2:5020/1 2:5020/2\r\n", {"text of the first"}), TextPart(Message(1)));
+}
+
+TEST_F(ChatLogPassTest, ChatReachingTheEndOfTheLogQualifies) {
+  SetChatLog({"--- 14/06 10:00 Chat with: Ivan, 2:5020/2", "x", " * note"});
+  ASSERT_EQ(0, RunFor("14/06"));
+  ASSERT_EQ((std::vector<std::string>{"1.msg"}), Messages());
+  EXPECT_EQ(ChatMessageText("\x01INTL 2:5020/1 2:5020/2\r\n", {}), TextPart(Message(1)));
+}
+
+TEST_F(ChatLogPassTest, DayIsComparedOnColumnsFiveToNine) {
+  SetChatLog({
+      "--- 14/6  10:00 Chat with: A, 2:5020/2", "x", "[a]", "t", "---",
+      "--- 14/06",  // the line after is needed for a header to be handled
+      "[a]",        "t", "---",
+  });
+  ASSERT_EQ(0, RunFor("14/06"));
+  ASSERT_EQ((std::vector<std::string>{"1.msg"}), Messages());
+  EXPECT_EQ("", std::string(Message(1).c_str()));  // no marker: empty name
+}
+
+TEST_F(ChatLogPassTest, MessageThatCannotBeCreatedIsReportedAndThePassGoesOn) {
+  node_.fs.AddFile("C:\\TMAIL\\NETMAIL\\LASTREAD", std::string("\xFF\xFF", 2));
+  SetChatLog({
+      "--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---",
+      "--- 14/06 11:00 Chat with: B, 2:5020/3", "x", "[S]", "t", "---",
+  });
+  ASSERT_EQ(0, RunFor("14/06"));
+  EXPECT_FALSE(node_.fs.Has("$$$.$$$"));
+  EXPECT_NE(std::string::npos, node_.Log().find("Creating MSG [2:5020/2 -=> 2:5020/1]... Error! :(\r\n"
+                                                "  \xB3" "Creating MSG [2:5020/3 -=> 2:5020/1]... Error! :(\r\n"
+                                                "Done!\r\n"));
+}
+
+TEST_F(ChatLogPassTest, UnreadableChatLogEndsTheRunWithItsErrorNumber) {
+  SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2"});
+  node_.fs.FailRead("C:\\TMAIL\\CHAT.LOG", platform::kDosDiskWriteError);
+  EXPECT_EQ(101, RunFor("14/06"));
+  ASSERT_EQ(1u, node_.console.io_failures().size());
+  EXPECT_EQ("I/O error 101 (disk write error) reading C:\\TMAIL\\CHAT.LOG", node_.console.io_failures()[0]);
+  EXPECT_EQ(std::string::npos, node_.Log().find("Done!"));
+}
+
+TEST_F(ChatLogPassTest, FailedTranscriptWriteLeavesNoTemporaryFile) {
+  SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"});
+  // Six log writes come first: creation header, two header lines, the alias
+  // line and the two halves of the search line.
+  node_.fs.FailWrite(7);
+  EXPECT_EQ(101, RunFor("14/06"));
+  ASSERT_EQ(1u, node_.console.io_failures().size());
+  EXPECT_EQ("I/O error 101 (disk write error) writing $$$.$$$", node_.console.io_failures()[0]);
+  EXPECT_FALSE(node_.fs.Has("$$$.$$$"));
+}
+
+class ChatLogListTest : public ChatLogPassTest {
+ protected:
+  ChatLogListTest()
+      : ChatLogPassTest({"SysOp S", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1", "Chat_Log MISSING.LOG",
+                         "Chat_Log C:\\LOGS\\CHAT2.LOG", "AddressAliases ALIASES.TXT"}) {}
+};
+
+TEST_F(ChatLogListTest, MissingLogIsReportedAndTheNextIsRead) {
+  node_.fs.AddFile("C:\\LOGS\\CHAT2.LOG", DosLines({"--- 14/06 10:00 Chat with: A, 2:5020/2", "x", "[a]", "t", "---"}));
+  ASSERT_EQ(0, RunFor("14/06"));
+  EXPECT_EQ(1u, Messages().size());
+  EXPECT_NE(std::string::npos, node_.Log().find("Address aliases file not found! Address aliases not used!\r\n"
+                                                "Searching for C:\\TMAIL\\MISSING.LOG... Not Found!\r\n"
+                                                "Searching for C:\\LOGS\\CHAT2.LOG... OK!\r\n"));
+}
+
+TEST_F(ChatLogListTest, AliasReplacesThePartnersAddress) {
+  node_.fs.AddFile("C:\\TMAIL\\ALIASES.TXT", DosLines({"  2:463/99@fidonet\t2:5020/2   old address"}));
+  node_.fs.AddFile("C:\\LOGS\\CHAT2.LOG", DosLines({"--- 14/06 10:00 Chat with: A, 2:5020/2", "x", "[a]", "t", "---"}));
+  ASSERT_EQ(0, RunFor("14/06"));
+  EXPECT_NE(std::string::npos, node_.console.text().find("  AddressAliases: C:\\TMAIL\\ALIASES.TXT\n"));
+  EXPECT_NE(std::string::npos, node_.Log().find("Creating MSG [2:463/99 -=> 2:5020/1]... Success!"));
+  EXPECT_NE(std::string::npos, node_.console.text().find("AKA... Found! Zone match only.\n"));
+}
+
+TEST(ChatLogPass, NoChatLogIsAFatalStop) {
+  FakeNode node({"SysOp S", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1"});
+  ASSERT_EQ(0, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
+  EXPECT_NE(std::string::npos,
+            node.Log().find("Cannot find valid \"Chat_Log\" variable in t-mail control file!\r\n---\r\n\r\n\r\n"));
+  EXPECT_EQ(std::string::npos, node.Log().find("Done!"));
+}
+
+}  // namespace
+}  // namespace wfy::run

@@ -1,0 +1,107 @@
+#include "run/run_sequence.h"
+
+#include <new>
+
+#include "clock/date_text.h"
+#include "platform/dos_text.h"
+#include "platform/io_failure.h"
+#include "report/product.h"
+#include "report/reporter.h"
+#include "run/passes.h"
+
+namespace wfy::run {
+namespace {
+
+constexpr const char* kDefaultLogName = "wfy.log";
+constexpr const char* kUsageMode = "i";
+
+// Opens the log for appending, or creates it with its creation header.
+// Returns false when any step failed; none is tested on its own.
+bool OpenLog(Run& run) {
+  platform::FileSystem& fs = run.host.fs;
+  const ShortText& path = run.settings.LogPath;
+  std::unique_ptr<platform::OutputFile> log;
+  if (fs.FileExists(path.view())) {
+    if (fs.OpenAppend(path.view(), &log) != platform::kDosOk) return false;
+  } else {
+    if (fs.CreateNew(path.view(), &log) != platform::kDosOk) return false;
+    std::string header = std::string("-=> Wordferry v") + kVersionText + " <=-\r\n" +
+                         "       Log File       \r\n" + "\r\n\r\n";
+    if (log->Write(header) != platform::kDosOk) return false;
+  }
+  run.report.AttachLog(std::move(log), path);
+  return true;
+}
+
+// The log failure stop: screen only, in the colours the console started with.
+void ShowLogFailure(platform::Console& console) {
+  console.WriteLineEnd();
+  console.WriteLineEnd();
+  console.Write("CANNOT ACCESS LOG FILE!!!");
+  console.WriteLineEnd();
+  console.WriteLineEnd();
+  console.WriteLineEnd();
+}
+
+void CheckDate(Run& run) {
+  report::Reporter& report = run.report;
+  report.SetTextColor(report::kLightBlue);
+  report.WriteScreen("Checking date... ");
+  run.settings.DateText = run.args[1];
+  dates::ParseDateArgument(run.settings.DateText, run.host.clock);
+  if (run.settings.DateText.empty()) {
+    report.FatalStop("Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!");
+  }
+  report.WriteLineScreen("OK!");
+}
+
+void Finish(Run& run) {
+  run.report.SetTextColor(report::kLightBlue);
+  run.report.WriteLineBoth("Done!");
+  run.report.SetTextColor(report::kLightGray);
+  run.report.CloseLog();
+}
+
+void Sequence(Run& run) {
+  run.settings.LogPath = run.args.size() >= 3 ? run.args[2] : ShortText(kDefaultLogName);
+  if (!OpenLog(run)) {
+    ShowLogFailure(run.host.console);
+    return;
+  }
+  run.report.ShowBanner();
+  run.report.WriteSessionHeader();
+  if (run.args.size() < 2) run.report.ShowUsageAndStop();
+  CheckDate(run);
+  LoadSettings(run);
+  if (run.settings.DateText == kUsageMode) {
+    RunUsageNotification(run);
+  } else {
+    RunChatLogPass(run);
+  }
+  Finish(run);
+}
+
+}  // namespace
+
+int RunWordferry(Host host, const std::vector<std::string>& args) {
+  std::vector<ShortText> words(args.begin(), args.end());
+  Run run(host, std::move(words));
+  run.settings = InitialRunSettings();
+  int status = 0;
+  try {
+    Sequence(run);
+  } catch (const report::RunStopped&) {
+    status = 0;
+  } catch (const platform::IoFailure& failure) {
+    host.console.ReportIoFailure(platform::IoFailureLine(failure));
+    status = failure.code;
+  } catch (const std::bad_alloc&) {
+    platform::IoFailure failure{platform::kDosOutOfMemory, "allocating", "memory"};
+    host.console.ReportIoFailure(platform::IoFailureLine(failure));
+    status = failure.code;
+  }
+  host.console.Finish();
+  return status;
+}
+
+}  // namespace wfy::run

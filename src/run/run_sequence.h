@@ -1,0 +1,19 @@
+// One run of the program, from the log to "Done!".
+#ifndef WFY_RUN_RUN_SEQUENCE_H_
+#define WFY_RUN_RUN_SEQUENCE_H_
+
+#include <string>
+#include <vector>
+
+#include "run/run_settings.h"
+
+namespace wfy::run {
+
+/// Runs the program with the command-line words `args` (without the program's
+/// name) and returns the exit status: 0 for the finish and every orderly stop,
+/// the DOS error number after an unhandled I/O failure.
+int RunWordferry(Host host, const std::vector<std::string>& args);
+
+}  // namespace wfy::run
+
+#endif  // WFY_RUN_RUN_SEQUENCE_H_

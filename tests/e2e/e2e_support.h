@@ -1,0 +1,59 @@
+// Running the built program in a temporary folder, as a sysop would.
+#ifndef WFY_TESTS_E2E_E2E_SUPPORT_H_
+#define WFY_TESTS_E2E_E2E_SUPPORT_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wfy::e2e {
+
+/// A fresh folder under the system's temporary folder, removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  /// path() + "/" + relative
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int exit_status = -1;
+  std::string out;  // standard output (plain mode: the screen's text)
+  std::string err;  // standard error
+};
+
+/// Runs the built program in `dir` with `args`; standard output and error are
+/// pipes, so it runs in plain mode. `env` adds or overrides variables (an
+/// empty value removes one).
+RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env = {});
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool PathExists(const std::string& path);
+void MakeDirs(const std::string& path);
+/// Copies a folder tree (files and folders only).
+void CopyTree(const std::string& from, const std::string& to);
+/// Names in a folder, sorted.
+std::vector<std::string> ListDir(const std::string& path);
+
+/// Compares a log with an expected text in which "#" stands for any digit,
+/// so that the date and time of a run can be matched honestly.
+::testing::AssertionResult LogMatches(const std::string& expected, const std::string& actual);
+
+/// The bytes of the log header line: "---" and "Today: ##/##, ##:##:##".
+std::string SessionHeader();
+
+/// The creation header of a new log.
+std::string CreationHeader();
+
+}  // namespace wfy::e2e
+
+#endif  // WFY_TESTS_E2E_E2E_SUPPORT_H_

@@ -1,0 +1,263 @@
+// Messages from our writer, read by a real FidoNet tosser (Debian package
+// "crashmail"): it exports them from a *.MSG netmail folder into type-2
+// packets, and what it logged and packed must show our names, subject,
+// addresses (points included) and text unchanged.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "netmail/chat_transcript.h"
+#include "netmail/msg_header.h"
+#include "netmail/netmail_writer.h"
+#include "platform/dos_text.h"
+#include "support/fake_host.h"
+
+namespace wfy::netmail {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFolder = "C:\\FIDO\\NETMAIL";
+// Code page 866 for "Иван", to show the bytes travel untouched.
+constexpr const char* kPartnerName = "Sergey \x88\xA2\xA0\xAD";
+
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (dir.empty()) continue;
+    fs::path candidate = fs::path(dir) / program;
+    if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate)) return candidate.string();
+  }
+  return "";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::uint16_t Word(const std::string& bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes.at(offset)) |
+                                    static_cast<unsigned char>(bytes.at(offset + 1)) << 8);
+}
+
+// One message of a type-2 packet, with the packet header's addresses.
+struct PackedMessage {
+  std::uint16_t packet_dest_zone, packet_dest_net, packet_dest_node, packet_dest_point;
+  std::uint16_t orig_node, dest_node, orig_net, dest_net, attribute;
+  std::string date, to_name, from_name, subject, text;
+};
+
+// Reads a type-2 packet: a 58-byte header, then packed messages (type 2, six
+// words, then null-terminated date, to, from, subject and text) up to a zero word.
+std::vector<PackedMessage> ReadPacket(const std::string& bytes) {
+  std::vector<PackedMessage> messages;
+  if (bytes.size() < 58) {
+    ADD_FAILURE() << "packet shorter than its header";
+    return messages;
+  }
+  std::size_t pos = 58;
+  auto cstring = [&](std::string* out) {
+    std::size_t end = bytes.find('\0', pos);
+    if (end == std::string::npos) throw std::runtime_error("unterminated string in packet");
+    *out = bytes.substr(pos, end - pos);
+    pos = end + 1;
+  };
+  while (pos + 2 <= bytes.size() && Word(bytes, pos) == 2) {
+    PackedMessage m{};
+    m.packet_dest_net = Word(bytes, 22);
+    m.packet_dest_node = Word(bytes, 2);
+    m.packet_dest_zone = Word(bytes, 48);
+    m.packet_dest_point = Word(bytes, 52);
+    m.orig_node = Word(bytes, pos + 2);
+    m.dest_node = Word(bytes, pos + 4);
+    m.orig_net = Word(bytes, pos + 6);
+    m.dest_net = Word(bytes, pos + 8);
+    m.attribute = Word(bytes, pos + 10);
+    pos += 14;
+    cstring(&m.date);
+    cstring(&m.to_name);
+    cstring(&m.from_name);
+    cstring(&m.subject);
+    cstring(&m.text);
+    messages.push_back(m);
+  }
+  EXPECT_EQ(std::string(2, '\0'), bytes.substr(pos, 2)) << "packet end";
+  return messages;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "wfy-crashmail-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
+  const std::string crashmail = FindOnPath("crashmail");
+  ASSERT_FALSE(crashmail.empty()) << "crashmail is not installed (Debian package \"crashmail\")";
+
+  // Two messages into the fake folder: lastread 1 makes them 2.msg and 3.msg,
+  // since the tosser never exports 1.msg.
+  testing::FakeFileSystem memory;
+  testing::FakeClock clock({2026, 6, 15, 9, 5, 7});
+  memory.AddFolder(kFolder);
+  memory.AddFile("C:\\FIDO\\NETMAIL\\lastread", std::string("\x01\x00", 2));
+
+  memory.AddFile("chat.txt", "Hello, Ivan!\r\n * note line\r\n\r\n[09:01] bye\r\n---\r\n");
+  auto chat_input = platform::OpenForReading(memory, "chat.txt");
+  platform::DosTextReader chat(*chat_input, "chat.txt");
+  ASSERT_EQ(0, PostChatTranscript(memory, clock, kPartnerName, "2:461/77.9", "Ivan Sysop", "2:461/1.3", kFolder,
+                                  "05/11", "14:22:00", chat));
+
+  std::unique_ptr<MessageText> notice;
+  ASSERT_EQ(0, CreateNetmail(memory, clock, kFolder, "2:461/77", "1:32767/1", "Wordferry v6.0", "Wordferry Robot",
+                             "New User!", "05/11", "09:05:07", 257, &notice));
+  notice->WriteLine("Sysop: Ivan Sysop");
+  notice->WriteLine("--- Wordferry v6.0");
+  notice->Close();
+
+  std::string chat_msg = memory.Contents("C:\\FIDO\\NETMAIL\\2.msg");
+  std::string notice_msg = memory.Contents("C:\\FIDO\\NETMAIL\\3.msg");
+  ASSERT_GT(chat_msg.size(), kMsgHeaderSize);
+  ASSERT_GT(notice_msg.size(), kMsgHeaderSize);
+  // The tosser exports only local messages; a chat transcript is private only.
+  chat_msg[187] = static_cast<char>(chat_msg[187] | 1);
+
+  TempFolder temp;
+  const fs::path root = temp.path();
+  for (const char* dir : {"netmail", "bad", "in", "out", "tmp", "pkt"}) fs::create_directory(root / dir);
+  WriteFile(root / "netmail" / "2.msg", chat_msg);
+  WriteFile(root / "netmail" / "3.msg", notice_msg);
+
+  // The tosser's own address is one no message goes to, so it packs both
+  // instead of keeping them; the filter logs how it read each header.
+  const std::string r = root.string();
+  std::ofstream prefs(root / "crashmail.prefs");
+  prefs << "SYSOP \"Interop Test\"\n"
+        << "LOGFILE \"" << r << "/crashmail.log\"\n"
+        << "LOGLEVEL 6\n"
+        << "DUPEFILE \"" << r << "/dupes\" 200\n"
+        << "STATSFILE \"" << r << "/stats\"\n"
+        << "INBOUND \"" << r << "/in\"\n"
+        << "OUTBOUND \"" << r << "/out\"\n"
+        << "TEMPDIR \"" << r << "/tmp\"\n"
+        << "CREATEPKTDIR \"" << r << "/tmp\"\n"
+        << "PACKETDIR \"" << r << "/pkt\"\n"
+        << "AKA 2:5020/9999.0\n"
+        << "DOMAIN \"FidoNet\"\n"
+        << "ROUTE \"*:*/*.*\" \"*:*/*.*\" 2:5020/9999.0\n"
+        << "FILTER TYPE=NETMAIL and SOURCE=EXPORTED\n"
+        << "WRITELOG \"WFY|%f|%o|%t|%d|%s|%x|\"\n"
+        << "NETMAIL \"NETMAIL\" 2:5020/9999.0 MSG \"" << r << "/netmail\"\n"
+        << "AREA \"BAD\" 2:5020/9999.0 MSG \"" << r << "/bad\"\n";
+  prefs.close();
+
+  const std::string command = "'" + crashmail + "' SETTINGS '" + r + "/crashmail.prefs' SCAN > '" + r +
+                              "/stdout.txt' 2>&1";
+  ASSERT_EQ(0, std::system(command.c_str())) << ReadFile(root / "stdout.txt");
+  const std::string log = ReadFile(root / "crashmail.log");
+
+  // How the tosser read each header: from name, origin, to name, destination,
+  // subject and date.
+  std::map<std::string, std::string> seen;  // from name -> the rest of the line
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t at = line.find("WFY|");
+    if (at == std::string::npos) continue;
+    std::string fields = line.substr(at + 4);
+    std::size_t bar = fields.find('|');
+    seen[fields.substr(0, bar)] = fields.substr(bar + 1);
+  }
+  EXPECT_EQ((std::map<std::string, std::string>{
+                {kPartnerName, "2:461/77.9|Ivan Sysop|2:461/1.3|T-Mail Chat|05 Nov 26  14:22:00|"},
+                {"Wordferry v6.0", "2:461/77|Wordferry Robot|1:32767/1|New User!|05 Nov 26  09:05:07|"}}),
+            seen)
+      << log;
+
+  // What it packed: the same names and subject, the nets and nodes of our
+  // header, the destination zone and point in the packet header, and our
+  // whole text part followed only by its own kludge lines.
+  std::map<std::string, PackedMessage> packed;  // by to name
+  // Mail for another zone goes to a sibling outbound ("out.001"); unpacked
+  // netmail packets end in ".out".
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".out") continue;
+    for (const PackedMessage& m : ReadPacket(ReadFile(entry.path()))) packed[m.to_name] = m;
+  }
+  ASSERT_EQ(2u, packed.size()) << log;
+
+  const PackedMessage& to_sysop = packed["Ivan Sysop"];
+  EXPECT_EQ(kPartnerName, to_sysop.from_name);
+  EXPECT_EQ("T-Mail Chat", to_sysop.subject);
+  EXPECT_EQ("05 Nov 26  14:22:00", to_sysop.date);
+  EXPECT_EQ(461, to_sysop.orig_net);
+  EXPECT_EQ(77, to_sysop.orig_node);
+  EXPECT_EQ(461, to_sysop.dest_net);
+  EXPECT_EQ(1, to_sysop.dest_node);
+  EXPECT_EQ(1, to_sysop.attribute & 1) << "private";
+  EXPECT_EQ(2, to_sysop.packet_dest_zone);
+  EXPECT_EQ(3, to_sysop.packet_dest_point);
+
+  const PackedMessage& to_robot = packed["Wordferry Robot"];
+  EXPECT_EQ("Wordferry v6.0", to_robot.from_name);
+  EXPECT_EQ("New User!", to_robot.subject);
+  EXPECT_EQ(461, to_robot.orig_net);
+  EXPECT_EQ(77, to_robot.orig_node);
+  EXPECT_EQ(32767, to_robot.dest_net);
+  EXPECT_EQ(1, to_robot.dest_node);
+  EXPECT_EQ(1, to_robot.packet_dest_zone);
+  EXPECT_EQ(0, to_robot.packet_dest_point);
+
+  const struct {
+    const char* name;
+    const PackedMessage& packed;
+    std::string ours;
+  } kTexts[] = {
+      {"chat transcript", to_sysop,
+       "\x01INTL 2:461/1 2:461/77\r\n\x01TOPT 3\r\n\x01" "FMPT 9\r\n\x01PID: Wordferry v6.0\r\n"
+       "\r\nHello, Ivan!\r\n * note line\r\n\r\n[09:01] bye\r\n\r\n--- Wordferry v6.0\r\n"},
+      {"notice", to_robot,
+       "\x01INTL 1:32767/1 2:461/77\r\n\x01PID: Wordferry v6.0\r\nSysop: Ivan Sysop\r\n--- Wordferry v6.0\r\n"},
+  };
+  for (const auto& t : kTexts) {
+    SCOPED_TRACE(t.name);
+    ASSERT_EQ(t.ours, t.packed.text.substr(0, t.ours.size()));
+    std::istringstream added(t.packed.text.substr(t.ours.size()));
+    for (std::string line; std::getline(added, line, '\r');) {
+      if (!line.empty()) {
+        EXPECT_EQ('\x01', line[0]) << "the tosser added more than a kludge: " << line;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wfy::netmail

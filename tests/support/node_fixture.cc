@@ -1,0 +1,38 @@
+#include "support/node_fixture.h"
+
+#include "run/run_sequence.h"
+
+namespace wfy::testing {
+
+std::string LanguageFileBytes(const std::string& marker, const std::string& suffix) {
+  std::string bytes;
+  for (int number = 1; number <= 130; ++number) {
+    if (number == 120) {
+      bytes += marker;
+    } else if (number == 126) {
+      bytes += suffix;
+    } else {
+      bytes += "Text " + std::to_string(number);
+    }
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+std::string DosLines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+FakeNode::FakeNode(const std::vector<std::string>& control_lines) {
+  fs.AddFolder("C:\\TMAIL\\NETMAIL");
+  fs.AddFile("C:\\TMAIL\\t-mail.lng", LanguageFileBytes());
+  fs.AddFile("C:\\TMAIL\\T-MAIL.CTL", DosLines(control_lines));
+}
+
+int FakeNode::Run(const std::vector<std::string>& args) {
+  return run::RunWordferry({fs, console, clock}, args);
+}
+
+}  // namespace wfy::testing
