@@ -7,7 +7,8 @@
 namespace wfy::config {
 namespace {
 
-// The file went into one block of at most 65,535 bytes.
+// The whole file must fit one block of at most 65,535 bytes; a larger file
+// loads nothing.
 constexpr std::size_t kMaxBlock = 65535;
 
 }  // namespace
