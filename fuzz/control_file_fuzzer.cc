@@ -1,0 +1,45 @@
+// The control-file reader over any file and any keyword.
+//
+// Input: the occurrence (one byte), a keyword choice (one byte: below the
+// number of known keywords picks one of them, else the keyword is the next
+// "\n"-ended line), then the control file's bytes.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "config/control_file.h"
+#include "fuzz_input.h"
+#include "support/fake_host.h"
+
+namespace {
+
+using wfy::ShortText;
+using wfy::fuzz::Expect;
+
+constexpr std::string_view kControlPath = "C:\\TMAIL\\T-MAIL.CTL";
+constexpr std::array<std::string_view, 10> kKeywords = {
+    "SysOp", "Mail_In", "Address", "AKA", "AddressAliases", "Chat_Log", "BBSname", "Phone", "Mail_Out", "sysop"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  wfy::fuzz::FuzzInput in(data, size);
+  std::uint8_t occurrence = in.TakeByte();
+  std::uint8_t pick = in.TakeByte();
+  ShortText keyword = pick < kKeywords.size() ? ShortText(kKeywords[pick]) : ShortText(in.TakeLine());
+
+  wfy::testing::FakeFileSystem fs;
+  fs.AddFile(kControlPath, in.Rest());
+  ShortText value = wfy::config::ReadControlValue(fs, kControlPath, keyword, occurrence);
+
+  Expect(occurrence != 0 || value.empty(), "occurrence 0 matches nothing");
+  Expect(value.Find(';') == std::string_view::npos, "a comment is cut off");
+  Expect(value.Find('\t') == std::string_view::npos, "tabs become blanks");
+  Expect(value.Find('\r') == std::string_view::npos, "a value stays within its line");
+  Expect(value.empty() || (value[0] != ' ' && value.back() != ' '), "a value is trimmed");
+  Expect(wfy::config::ReadControlValue(fs, kControlPath, keyword, occurrence) == value,
+         "the file is read anew with the same result");
+  Expect(wfy::config::ReadControlValue(fs, kControlPath, wfy::config::UpperText(keyword), occurrence) == value,
+         "the keyword ignores ASCII letter case");
+  return 0;
+}
