@@ -5,7 +5,8 @@
 //   args       the command-line words, one a line
 //   env        optional: NAME=VALUE lines (WFY_DRIVE_C is set to the drive)
 //   folders    optional: folders to create before the run, one a line
-//   c/         the drive C: tree; the run's current folder is work/
+//   c/         the drive C: tree
+//   work/      optional: the run's current folder
 //   expected/  one .spec file per file the run must leave (paths relative to
 //              the run's root, e.g. c/TMAIL/NETMAIL/1.msg.spec, work/wfy.log.spec),
 //              plus stdout.spec (plain-mode screen) and status (exit status).
@@ -159,6 +160,7 @@ void RunScenario(const std::string& name) {
   const std::string source = std::string(WFY_SOURCE_DIR) + "/tests/e2e/scenarios/" + name;
   TempDir root;
   if (fs::exists(source + "/c")) CopyTree(source + "/c", root / "c");
+  if (fs::exists(source + "/work")) CopyTree(source + "/work", root / "work");
   MakeDirs(root / "c");
   MakeDirs(root / "work");
   for (const auto& folder : ReadLines(source + "/folders")) MakeDirs(root / folder);
