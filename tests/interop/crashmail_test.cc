@@ -20,6 +20,7 @@
 #include "netmail/msg_header.h"
 #include "netmail/netmail_writer.h"
 #include "platform/dos_text.h"
+#include "e2e/e2e_support.h"
 #include "support/fake_host.h"
 
 namespace wfy::netmail {
@@ -120,10 +121,60 @@ class TempFolder {
   fs::path path_;
 };
 
-TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
-  const std::string crashmail = FindOnPath("crashmail");
-  ASSERT_FALSE(crashmail.empty()) << "crashmail is not installed (Debian package \"crashmail\")";
+struct Tossed {
+  std::string log;                     // crashmail's log
+  std::vector<PackedMessage> packed;   // every message of every packet it wrote
+};
 
+// Puts the messages into a *.MSG netmail area as 2.msg, 3.msg, ... (the
+// tosser never exports 1.msg), and has crashmail export them into packets.
+// The messages must carry the Local bit, or it leaves them alone.
+Tossed Toss(const fs::path& root, const std::vector<std::string>& messages) {
+  Tossed result;
+  const std::string crashmail = FindOnPath("crashmail");
+  EXPECT_FALSE(crashmail.empty()) << "crashmail is not installed (Debian package \"crashmail\")";
+  if (crashmail.empty()) return result;
+  for (const char* dir : {"netmail", "bad", "in", "out", "tmp", "pkt"}) fs::create_directory(root / dir);
+  for (std::size_t i = 0; i < messages.size(); ++i)
+    WriteFile(root / "netmail" / (std::to_string(i + 2) + ".msg"), messages[i]);
+
+  // The tosser's own address is one no message goes to, so it packs them all
+  // instead of keeping them; the filter logs how it read each header.
+  const std::string r = root.string();
+  std::ofstream prefs(root / "crashmail.prefs");
+  prefs << "SYSOP \"Interop Test\"\n"
+        << "LOGFILE \"" << r << "/crashmail.log\"\n"
+        << "LOGLEVEL 6\n"
+        << "DUPEFILE \"" << r << "/dupes\" 200\n"
+        << "STATSFILE \"" << r << "/stats\"\n"
+        << "INBOUND \"" << r << "/in\"\n"
+        << "OUTBOUND \"" << r << "/out\"\n"
+        << "TEMPDIR \"" << r << "/tmp\"\n"
+        << "CREATEPKTDIR \"" << r << "/tmp\"\n"
+        << "PACKETDIR \"" << r << "/pkt\"\n"
+        << "AKA 9:9999/9999.0\n"
+        << "DOMAIN \"FidoNet\"\n"
+        << "ROUTE \"*:*/*.*\" \"*:*/*.*\" 9:9999/9999.0\n"
+        << "FILTER TYPE=NETMAIL and SOURCE=EXPORTED\n"
+        << "WRITELOG \"WFY|%f|%o|%t|%d|%s|%x|\"\n"
+        << "NETMAIL \"NETMAIL\" 9:9999/9999.0 MSG \"" << r << "/netmail\"\n"
+        << "AREA \"BAD\" 9:9999/9999.0 MSG \"" << r << "/bad\"\n";
+  prefs.close();
+
+  const std::string command = "'" + crashmail + "' SETTINGS '" + r + "/crashmail.prefs' SCAN > '" + r +
+                              "/stdout.txt' 2>&1";
+  EXPECT_EQ(0, std::system(command.c_str())) << ReadFile(root / "stdout.txt");
+  result.log = ReadFile(root / "crashmail.log");
+  // Mail for another zone goes to a sibling outbound ("out.001"); unpacked
+  // netmail packets end in ".out".
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".out") continue;
+    for (const PackedMessage& m : ReadPacket(ReadFile(entry.path()))) result.packed.push_back(m);
+  }
+  return result;
+}
+
+TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
   // Two messages into the fake folder: lastread 1 makes them 2.msg and 3.msg,
   // since the tosser never exports 1.msg.
   testing::FakeFileSystem memory;
@@ -152,39 +203,8 @@ TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
   chat_msg[187] = static_cast<char>(chat_msg[187] | 1);
 
   TempFolder temp;
-  const fs::path root = temp.path();
-  for (const char* dir : {"netmail", "bad", "in", "out", "tmp", "pkt"}) fs::create_directory(root / dir);
-  WriteFile(root / "netmail" / "2.msg", chat_msg);
-  WriteFile(root / "netmail" / "3.msg", notice_msg);
-
-  // The tosser's own address is one no message goes to, so it packs both
-  // instead of keeping them; the filter logs how it read each header.
-  const std::string r = root.string();
-  std::ofstream prefs(root / "crashmail.prefs");
-  prefs << "SYSOP \"Interop Test\"\n"
-        << "LOGFILE \"" << r << "/crashmail.log\"\n"
-        << "LOGLEVEL 6\n"
-        << "DUPEFILE \"" << r << "/dupes\" 200\n"
-        << "STATSFILE \"" << r << "/stats\"\n"
-        << "INBOUND \"" << r << "/in\"\n"
-        << "OUTBOUND \"" << r << "/out\"\n"
-        << "TEMPDIR \"" << r << "/tmp\"\n"
-        << "CREATEPKTDIR \"" << r << "/tmp\"\n"
-        << "PACKETDIR \"" << r << "/pkt\"\n"
-        << "AKA 2:5020/9999.0\n"
-        << "DOMAIN \"FidoNet\"\n"
-        << "ROUTE \"*:*/*.*\" \"*:*/*.*\" 2:5020/9999.0\n"
-        << "FILTER TYPE=NETMAIL and SOURCE=EXPORTED\n"
-        << "WRITELOG \"WFY|%f|%o|%t|%d|%s|%x|\"\n"
-        << "NETMAIL \"NETMAIL\" 2:5020/9999.0 MSG \"" << r << "/netmail\"\n"
-        << "AREA \"BAD\" 2:5020/9999.0 MSG \"" << r << "/bad\"\n";
-  prefs.close();
-
-  const std::string command = "'" + crashmail + "' SETTINGS '" + r + "/crashmail.prefs' SCAN > '" + r +
-                              "/stdout.txt' 2>&1";
-  ASSERT_EQ(0, std::system(command.c_str())) << ReadFile(root / "stdout.txt");
-  const std::string log = ReadFile(root / "crashmail.log");
-
+  const Tossed tossed = Toss(temp.path(), {chat_msg, notice_msg});
+  const std::string& log = tossed.log;
   // How the tosser read each header: from name, origin, to name, destination,
   // subject and date.
   std::map<std::string, std::string> seen;  // from name -> the rest of the line
@@ -206,12 +226,7 @@ TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
   // header, the destination zone and point in the packet header, and our
   // whole text part followed only by its own kludge lines.
   std::map<std::string, PackedMessage> packed;  // by to name
-  // Mail for another zone goes to a sibling outbound ("out.001"); unpacked
-  // netmail packets end in ".out".
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".out") continue;
-    for (const PackedMessage& m : ReadPacket(ReadFile(entry.path()))) packed[m.to_name] = m;
-  }
+  for (const PackedMessage& m : tossed.packed) packed[m.to_name] = m;
   ASSERT_EQ(2u, packed.size()) << log;
 
   const PackedMessage& to_sysop = packed["Ivan Sysop"];
@@ -256,6 +271,63 @@ TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
         EXPECT_EQ('\x01', line[0]) << "the tosser added more than a kludge: " << line;
       }
     }
+  }
+}
+
+// A whole run of the program on the bundled example node: the messages it
+// leaves in the inbound folder are read by the tosser with the right names,
+// addresses and text.
+TEST(CrashmailInterop, TosserReadsAWholeExampleRun) {
+  TempFolder temp;
+  const fs::path node = temp.path() / "c";
+  fs::copy(std::string(WFY_SOURCE_DIR) + "/examples/node", node, fs::copy_options::recursive);
+  e2e::RunResult run = e2e::RunWfy(temp.path().string(), {"C:\\TMAIL\\T-MAIL.CTL", "14/06"},
+                                   {{"WFY_DRIVE_C", node.string()}, {"LC_ALL", "C"}});
+  ASSERT_EQ(0, run.exit_status) << run.out << run.err;
+
+  std::vector<std::string> messages;
+  for (const char* name : {"1.msg", "2.msg"}) {
+    std::string message = ReadFile(node / "TMAIL" / "NETMAIL" / name);
+    ASSERT_GT(message.size(), kMsgHeaderSize) << name;
+    EXPECT_EQ(1, message[186]) << name << ": private";
+    message[187] = static_cast<char>(message[187] | 1);  // local, so that it is exported
+    messages.push_back(message);
+  }
+  EXPECT_FALSE(fs::exists(node / "TMAIL" / "NETMAIL" / "3.msg"));
+
+  fs::create_directory(temp.path() / "toss");
+  const Tossed tossed = Toss(temp.path() / "toss", messages);
+  std::map<std::string, PackedMessage> packed;  // by from name
+  for (const PackedMessage& m : tossed.packed) packed[m.from_name] = m;
+  ASSERT_EQ(2u, packed.size()) << tossed.log;
+
+  const struct {
+    const char* from;
+    int orig_net, orig_node, dest_net, dest_node;
+    std::string text;
+  } kExpected[] = {
+      {"Pavel Orlov", 5020, 1234, 5020, 9999,
+       "\x01INTL 2:5020/9999 2:5020/1234\r\n\x01PID: Wordferry v6.0\r\n\r\n"
+       "Morning, Pavel. What's up?\r\n[Pavel Orlov]\r\nThe nodelist update failed twice last night.\r\n"
+       "Could you check the outbound for 2:5020/1234?\r\n[Sergey Lebedev]\r\nWill do after lunch.\r\n\r\n"
+       "--- Wordferry v6.0\r\n"},
+      {"Olga Vetrova", 463, 77, 463, 211,
+       "\x01INTL 2:463/211 2:463/77\r\n\x01PID: Wordferry v6.0\r\n\r\n"
+       "Hi Sergey, you seem to be away.\r\nPlease hold the echomail for my point while I move house.\r\n"
+       "Thanks!\r\n\r\n--- Wordferry v6.0\r\n"},
+  };
+  for (const auto& e : kExpected) {
+    SCOPED_TRACE(e.from);
+    ASSERT_EQ(1u, packed.count(e.from));
+    const PackedMessage& m = packed[e.from];
+    EXPECT_EQ("Sergey Lebedev", m.to_name);
+    EXPECT_EQ("T-Mail Chat", m.subject);
+    EXPECT_EQ(e.orig_net, m.orig_net);
+    EXPECT_EQ(e.orig_node, m.orig_node);
+    EXPECT_EQ(e.dest_net, m.dest_net);
+    EXPECT_EQ(e.dest_node, m.dest_node);
+    EXPECT_EQ(2, m.packet_dest_zone);
+    EXPECT_EQ(e.text, m.text.substr(0, e.text.size()));
   }
 }
 

@@ -1,0 +1,136 @@
+// The hot inner steps of a chat log pass, one by one, over a synthetic log
+// held in memory: where a run's time goes, without the disk.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chat_log_generator.h"
+#include "config/node_address.h"
+#include "platform/dos_text.h"
+#include "platform/file_system.h"
+#include "platform/io_failure.h"
+#include "run/chat_log_pass.h"
+
+namespace {
+
+using wfy::ShortText;
+
+class MemoryInput : public wfy::platform::InputFile {
+ public:
+  explicit MemoryInput(std::string_view bytes) : bytes_(bytes) {}
+  int Read(char* buffer, std::size_t size, std::size_t* got) override {
+    *got = std::min(size, bytes_.size() - pos_);
+    std::memcpy(buffer, bytes_.data() + pos_, *got);
+    pos_ += *got;
+    return wfy::platform::kDosOk;
+  }
+  int Close() override { return wfy::platform::kDosOk; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+const std::string& Log() {
+  static const std::string log = [] {
+    std::string bytes;
+    wfy::bench::ChatLogShape shape;
+    shape.size = 32u << 20;
+    wfy::bench::GenerateChatLog(shape, [&](std::string_view piece) { bytes.append(piece); });
+    return bytes;
+  }();
+  return log;
+}
+
+// The floor: finding the line ends with memchr.
+void BM_MemchrLineEnds(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    for (const char* at = log.data(); (at = static_cast<const char*>(std::memchr(at, '\r', log.data() + log.size() - at)));
+         ++at) {
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_MemchrLineEnds)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLine(benchmark::State& state) {
+  const std::string& log = Log();
+  for (auto _ : state) {
+    MemoryInput input(log);
+    wfy::platform::DosTextReader reader(input, "CHAT.LOG");
+    std::size_t lines = 0;
+    while (!reader.AtEnd()) {
+      ShortText line = reader.ReadLine();
+      benchmark::DoNotOptimize(line);
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_ReadLine)->Unit(benchmark::kMillisecond);
+
+// The header search of a pass: every line read, tested as a header, and its
+// date compared.
+void BM_SeekHeaders(benchmark::State& state) {
+  const std::string& log = Log();
+  const ShortText suffix("end of chat");
+  const ShortText date("14/06");
+  for (auto _ : state) {
+    MemoryInput input(log);
+    wfy::platform::DosTextReader reader(input, "CHAT.LOG");
+    std::size_t matches = 0;
+    while (!reader.AtEnd()) {
+      ShortText line = reader.ReadLine();
+      if (wfy::run::IsChatHeader(line, suffix) && line.Sub(4, 5) == date) ++matches;
+    }
+    benchmark::DoNotOptimize(matches);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_SeekHeaders)->Unit(benchmark::kMillisecond);
+
+void BM_IsChatHeader(benchmark::State& state) {
+  const std::vector<ShortText> lines = {
+      "--- 14/06 09:15 Chat with: Pavel Orlov, 2:5020/1234.0", "--- 14/06 09:21 end of chat",
+      "[Sergey Lebedev]", "The nodelist update failed twice last night.", " * Chat requested by Pavel Orlov", ""};
+  const ShortText suffix("end of chat");
+  for (auto _ : state) {
+    for (const ShortText& line : lines) benchmark::DoNotOptimize(wfy::run::IsChatHeader(line, suffix));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+}
+BENCHMARK(BM_IsChatHeader);
+
+void BM_ExtractChatPartner(benchmark::State& state) {
+  const ShortText line("--- 14/06 09:15 Chat with: Pavel Orlov, 2:5020/1234.0");
+  const ShortText marker("Chat with:");
+  ShortText name, address;
+  for (auto _ : state) {
+    wfy::run::ExtractChatPartner(line, marker, name, address);
+    benchmark::DoNotOptimize(name);
+    benchmark::DoNotOptimize(address);
+  }
+}
+BENCHMARK(BM_ExtractChatPartner);
+
+void BM_ParseNodeAddress(benchmark::State& state) {
+  const std::vector<ShortText> addresses = {"2:5020/1234.0", "2:463/77@fidonet", "1:234/500", "2:5020/9999.1@fidonet"};
+  for (auto _ : state) {
+    for (const ShortText& address : addresses) benchmark::DoNotOptimize(wfy::config::ParseNodeAddress(address));
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+}
+BENCHMARK(BM_ParseNodeAddress);
+
+}  // namespace
+
+BENCHMARK_MAIN();
