@@ -7,12 +7,12 @@
 //   folders    optional: folders to create before the run, one a line
 //   c/         the drive C: tree
 //   work/      optional: the run's current folder
-//   expected/  one .spec file per file the run must leave (paths relative to
-//              the run's root, e.g. c/TMAIL/NETMAIL/1.msg.spec, work/wfy.log.spec),
-//              plus stdout.spec (plain-mode screen) and status (exit status).
+//   expected/  one .want file per file the run must leave (paths relative to
+//              the run's root, e.g. c/TMAIL/NETMAIL/1.msg.want, work/wfy.log.want),
+//              plus stdout.want (plain-mode screen) and status (exit status).
 // After the run the tree must hold exactly the input files and the expected ones.
 //
-// A .spec file describes bytes, one item a line ("#" starts a comment):
+// A .want file describes bytes, one item a line ("#" starts a comment):
 //   text "..." N    the text, zero-padded to N bytes
 //   u16 N           a little-endian 16-bit word (-1 is 65535)
 //   line "..."      the text and CR LF
@@ -69,7 +69,7 @@ bool ParseQuoted(std::istringstream& in, Pattern* out, std::string* error) {
   return false;
 }
 
-::testing::AssertionResult ParseSpec(const std::string& path, Pattern* pattern) {
+::testing::AssertionResult ParseWanted(const std::string& path, Pattern* pattern) {
   std::ifstream file(path);
   std::string raw;
   int number = 0;
@@ -117,9 +117,9 @@ std::string Show(const Pattern& pattern) {
   return text;
 }
 
-::testing::AssertionResult Matches(const std::string& spec_path, const std::string& actual) {
+::testing::AssertionResult Matches(const std::string& want_path, const std::string& actual) {
   Pattern expected;
-  if (auto parsed = ParseSpec(spec_path, &expected); !parsed) return parsed;
+  if (auto parsed = ParseWanted(want_path, &expected); !parsed) return parsed;
   bool same = expected.size() == actual.size();
   std::size_t at = 0;
   for (; same && at < expected.size(); ++at) {
@@ -133,7 +133,7 @@ std::string Show(const Pattern& pattern) {
     }
   }
   if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << spec_path << " differs (size " << expected.size() << " vs "
+  return ::testing::AssertionFailure() << want_path << " differs (size " << expected.size() << " vs "
                                        << actual.size() << ", first difference near byte " << at << ")\nexpected: "
                                        << ::testing::PrintToString(Show(expected))
                                        << "\nactual:   " << ::testing::PrintToString(actual);
@@ -175,17 +175,17 @@ void RunScenario(const std::string& name) {
 
   const std::string expected_dir = source + "/expected";
   EXPECT_EQ(ReadLines(expected_dir + "/status").at(0), std::to_string(run.exit_status)) << run.err;
-  EXPECT_TRUE(Matches(expected_dir + "/stdout.spec", run.out));
+  EXPECT_TRUE(Matches(expected_dir + "/stdout.want", run.out));
   std::set<std::string> wanted = before;
-  for (const auto& spec : FilesUnder(expected_dir)) {
-    if (spec == "stdout.spec" || spec == "status") continue;
-    std::string produced = spec.substr(0, spec.size() - std::string(".spec").size());
+  for (const auto& want : FilesUnder(expected_dir)) {
+    if (want == "stdout.want" || want == "status") continue;
+    std::string produced = want.substr(0, want.size() - std::string(".want").size());
     wanted.insert(produced);
     if (!PathExists(root / produced)) {
       ADD_FAILURE() << "missing " << produced;
       continue;
     }
-    EXPECT_TRUE(Matches(expected_dir + "/" + spec, ReadFile(root / produced)));
+    EXPECT_TRUE(Matches(expected_dir + "/" + want, ReadFile(root / produced)));
   }
   std::set<std::string> after = FilesUnder(root.path());
   EXPECT_EQ(wanted, after) << "the run left other files than expected";
