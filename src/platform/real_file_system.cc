@@ -240,7 +240,10 @@ int RealFileSystem::CreateOrReplace(std::string_view path, std::unique_ptr<Outpu
       (S_ISDIR(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0)) {
     return kDosAccessDenied;
   }
-  int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666);
+  // Never through a symbolic link: a link planted under the fixed temporary
+  // name must not make us truncate the file it points to.
+  int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | kOpenFlags, 0666);
+  if (fd < 0 && errno == ELOOP) return kDosAccessDenied;
   if (fd < 0) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, kDosAccessDenied);
   *file = std::make_unique<PosixOutputFile>(fd);
   return kDosOk;

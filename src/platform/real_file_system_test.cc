@@ -177,6 +177,15 @@ TEST_F(RealFileSystemTest, CreateOrReplaceTruncatesButRefusesAFolder) {
   EXPECT_EQ(nullptr, out);
 }
 
+TEST_F(RealFileSystemTest, CreateOrReplaceNeverFollowsALink) {
+  MakeFile("precious.txt", "keep me");
+  fs::create_symlink(Host("precious.txt"), Host("$$$.$$$"));
+  std::unique_ptr<OutputFile> out;
+  EXPECT_EQ(kDosAccessDenied, fs_.CreateOrReplace("C:$$$.$$$", &out));
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ("keep me", Bytes("precious.txt"));
+}
+
 TEST_F(RealFileSystemTest, LookupEntryTellsTheThreeOutcomesApart) {
   MakeFile("NETMAIL/1.MSG", "x");
   MakeFolder("NETMAIL/OLD");
