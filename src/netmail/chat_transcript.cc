@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "netmail/netmail_writer.h"
+#include "report/product.h"
 
 namespace wfy::netmail {
 namespace {

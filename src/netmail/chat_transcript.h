@@ -12,8 +12,6 @@
 
 namespace wfy::netmail {
 
-/// Ends the body of every message the program writes.
-inline constexpr std::string_view kTearLine = "--- Wordferry v6.0";
 
 /// Creates the next message in `inbound_dir` from the partner (at
 /// `partner_address`) to the sysop (at `own_aka`), subject "T-Mail Chat",

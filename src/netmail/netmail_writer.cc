@@ -8,6 +8,7 @@
 #include "config/node_address.h"
 #include "config/text_to_number.h"
 #include "netmail/message_number.h"
+#include "report/product.h"
 #include "netmail/msg_header.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
@@ -116,7 +117,7 @@ std::uint8_t CreateNetmail(platform::FileSystem& fs, platform::Clock& clock, con
                          Signed(orig.zone) + ":" + Signed(orig.net) + "/" + Signed(orig.node)));
   if (dest.point != 0) text->WriteLine(Kludge("TOPT " + Signed(dest.point)));
   if (orig.point != 0) text->WriteLine(Kludge("FMPT " + Signed(orig.point)));
-  text->WriteLine(Kludge("PID: " + std::string(kProductId)));
+  text->WriteLine(Kludge("PID: " + std::string(kProductName)));
 
   *message = std::move(text);
   return 0;

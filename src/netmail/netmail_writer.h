@@ -12,8 +12,6 @@
 
 namespace wfy::netmail {
 
-/// The product name in the PID kludge.
-inline constexpr std::string_view kProductId = "Wordferry v6.0";
 
 /// A new message file, open at its end for the body. Every write reaches the
 /// file at once. A write or close that fails removes the partly written file

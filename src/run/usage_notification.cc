@@ -40,7 +40,7 @@ std::uint8_t PostUsageNotification(Run& run, const ShortText& sysop_name, const 
   for (const ShortText& line :
        {ShortText(), ShortText(), ShortText(kBodyLine1), ShortText(kBodyLine2), ShortText(kBodyLine3), ShortText(),
         ShortText(), "#" + sysop_name, "#" + probe_address, "#" + bbs_name, "#" + phone, ShortText(),
-        ShortText(std::string("--- ") + kProductName)}) {
+        ShortText(kTearLine)}) {
     message->WriteLine(line.view());
   }
   message->Close();
