@@ -22,7 +22,13 @@ constexpr char kSoh = 1;
 
 std::string Signed(std::int16_t value) { return std::to_string(value); }
 
-std::string Kludge(std::string_view content) { return std::string(1, kSoh) + std::string(content); }
+std::string Kludge(std::string_view content) {
+  std::string line;
+  line.reserve(content.size() + 1);
+  line.push_back(kSoh);
+  line.append(content);
+  return line;
+}
 
 }  // namespace
 

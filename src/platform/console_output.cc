@@ -72,7 +72,10 @@ GlyphTable GlyphTable::Utf8() {
 }
 
 void GlyphTable::Append(std::string_view text, std::string* out) const {
-  for (char c : text) out->append(glyphs_[static_cast<unsigned char>(c)]);
+  for (char c : text) {
+    const std::string& glyph = glyphs_[static_cast<unsigned char>(c)];
+    out->insert(out->end(), glyph.begin(), glyph.end());
+  }
 }
 
 bool HasCp866Converter() {

@@ -7,32 +7,54 @@
 namespace wfy::platform {
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
+
+// Length of the run before the first CR (a vectorised scan).
+std::size_t LineEnd(const char* start, std::size_t length) {
+  const void* cr = std::memchr(start, '\r', length);
+  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : length;
+}
 }  // namespace
 
 DosTextReader::DosTextReader(InputFile& file, std::string path)
     : file_(file), path_(std::move(path)), buffer_(new char[kBufferSize]) {}
 
-bool DosTextReader::Fill() {
-  if (begin_ < end_) return true;
-  if (eof_) return false;
-  std::size_t got = 0;
-  CheckIo(file_.Read(buffer_.get(), kBufferSize, &got), "reading", path_);
-  begin_ = 0;
-  end_ = got;
-  if (got == 0) eof_ = true;
-  return got > 0;
+bool DosTextReader::Ensure(std::size_t count) {
+  while (end_ - begin_ < count && !eof_) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    std::size_t got = 0;
+    CheckIo(file_.Read(buffer_.get() + end_, kBufferSize - end_, &got), "reading", path_);
+    if (got == 0) {
+      eof_ = true;
+      break;
+    }
+    // A Ctrl-Z ends the file: what follows it is never looked at.
+    if (const void* ctrl_z = std::memchr(buffer_.get() + end_, kCtrlZ, got)) {
+      got = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - (buffer_.get() + end_));
+      eof_ = true;
+    }
+    end_ += got;
+  }
+  return end_ - begin_ >= count;
 }
 
-bool DosTextReader::AtEnd() { return Peek() < 0; }
+bool DosTextReader::Fill() { return Ensure(1); }
 
-int DosTextReader::Peek() {
-  if (!Fill()) return -1;
-  unsigned char c = static_cast<unsigned char>(buffer_[begin_]);
-  return c == kCtrlZ ? -1 : c;
-}
+bool DosTextReader::AtEnd() { return !Fill(); }
+
+int DosTextReader::Peek() { return Fill() ? static_cast<unsigned char>(buffer_[begin_]) : -1; }
 
 void DosTextReader::Skip() {
-  if (Peek() >= 0) ++begin_;
+  if (Fill()) ++begin_;
+}
+
+bool DosTextReader::SkipToLineStartingWith(std::string_view prefix) {
+  for (;;) {
+    if (!Fill()) return false;
+    if (Ensure(prefix.size()) && std::memcmp(buffer_.get() + begin_, prefix.data(), prefix.size()) == 0) return true;
+    SkipRestOfLine();
+  }
 }
 
 void DosTextReader::TakeUntilLineEnd(std::string* out, std::size_t limit) {
@@ -40,11 +62,10 @@ void DosTextReader::TakeUntilLineEnd(std::string* out, std::size_t limit) {
     const char* start = buffer_.get() + begin_;
     std::size_t available = end_ - begin_;
     std::size_t want = std::min(available, limit - out->size());
-    std::size_t n = 0;
-    while (n < want && start[n] != '\r' && start[n] != kCtrlZ) ++n;
+    std::size_t n = LineEnd(start, want);
     out->append(start, n);
     begin_ += n;
-    if (n < want) return;  // stopped at a CR or a Ctrl-Z
+    if (n < want) return;  // stopped at a CR
   }
 }
 
@@ -58,8 +79,7 @@ void DosTextReader::SkipRestOfLine() {
   while (Fill()) {
     const char* start = buffer_.get() + begin_;
     std::size_t available = end_ - begin_;
-    std::size_t n = 0;
-    while (n < available && start[n] != '\r' && start[n] != kCtrlZ) ++n;
+    std::size_t n = LineEnd(start, available);
     begin_ += n;
     if (n < available) break;
   }
@@ -67,10 +87,16 @@ void DosTextReader::SkipRestOfLine() {
 }
 
 ShortText DosTextReader::ReadLine() {
-  std::string line;
-  TakeUntilLineEnd(&line, ShortText::kMaxLength);
+  ShortText line;
+  ReadLine(line);
+  return line;
+}
+
+void DosTextReader::ReadLine(ShortText& line) {
+  scratch_.clear();
+  TakeUntilLineEnd(&scratch_, ShortText::kMaxLength);
   SkipRestOfLine();
-  return ShortText(line);
+  line.Assign(scratch_);
 }
 
 ShortText DosTextReader::ReadPiece() {

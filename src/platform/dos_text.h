@@ -32,12 +32,20 @@ class DosTextReader {
   /// The rest of the current line, at most 255 bytes; what is longer is
   /// skipped, and the line end is consumed.
   ShortText ReadLine();
+  /// The same into `line`, reusing its storage (for reading long files).
+  void ReadLine(ShortText& line);
   /// Up to 255 bytes of the current line. The line end is consumed only when it
   /// follows directly; otherwise the rest of the line is the next piece.
   ShortText ReadPiece();
+  /// Skips whole lines, from the current position on, up to the first that
+  /// begins with `prefix`; false when the end comes first. Skipped lines are
+  /// never copied, which makes searching a long file cheap.
+  bool SkipToLineStartingWith(std::string_view prefix);
 
  private:
-  bool Fill();  // false at the physical end of the file
+  bool Fill();  // false at the end of the file
+  /// Makes at least `count` bytes available, reading on; false at the end.
+  bool Ensure(std::size_t count);
   /// Appends bytes up to the line end (or the end) to `out`, at most `limit`.
   void TakeUntilLineEnd(std::string* out, std::size_t limit);
   /// Consumes a CR and the LF right after it, if the next byte is a CR.
@@ -47,6 +55,7 @@ class DosTextReader {
 
   InputFile& file_;
   std::string path_;
+  std::string scratch_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

@@ -74,6 +74,41 @@ TEST(DosTextReader, LinesCrossingTheBufferStayWhole) {
   EXPECT_EQ(expected, ReadAllLines(bytes));
 }
 
+TEST(DosTextReader, SkipsToTheNextLineWithAPrefixAcrossRefills) {
+  // Lines of every length, so that line starts fall on every offset of the
+  // reader's buffer, with a separator line now and then.
+  std::string bytes;
+  std::vector<std::string> separators;
+  for (int i = 0; i < 30000; ++i) {
+    std::string line = i % 97 == 0 ? "--- " + std::to_string(i) : std::string(i % 13, 'x') + "-" + std::to_string(i);
+    if (i % 97 == 0) separators.push_back(line);
+    bytes += line + (i % 5 == 0 ? "\r" : "\r\n");
+  }
+  bytes += "a--- not at a line start\r\n--\r\n-\n---lone LF keeps this in the line\r\n";
+  testing::FakeFileSystem fs;
+  fs.AddFile("T.TXT", bytes);
+  auto file = OpenForReading(fs, "T.TXT");
+  DosTextReader reader(*file, "T.TXT");
+  std::vector<std::string> found;
+  while (reader.SkipToLineStartingWith("---")) found.push_back(reader.ReadLine().str());
+  EXPECT_EQ(separators, found);
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(DosTextReader, CtrlZEndsTheFileWhereverItFalls) {
+  for (std::size_t at : {std::size_t{0}, std::size_t{65535}, std::size_t{65536}, std::size_t{70000}}) {
+    SCOPED_TRACE(at);
+    std::string bytes(at, 'a');
+    bytes += "\x1A---\r\nafter the end\r\n";
+    testing::FakeFileSystem fs;
+    fs.AddFile("T.TXT", bytes);
+    auto file = OpenForReading(fs, "T.TXT");
+    DosTextReader reader(*file, "T.TXT");
+    EXPECT_FALSE(reader.SkipToLineStartingWith("---"));
+    EXPECT_TRUE(reader.AtEnd());
+  }
+}
+
 TEST(DosTextReader, ReadFailureIsAnIoStopNamingThePath) {
   testing::FakeFileSystem fs;
   fs.AddFile("C:\\LOG\\CHAT.LOG", "A\r\n");

@@ -37,6 +37,8 @@ class ShortText {
   std::size_t Find(std::string_view needle) const { return bytes_.find(needle); }
   std::size_t Find(char c) const { return bytes_.find(c); }
 
+  /// Replaces the bytes, reusing the storage already held.
+  void Assign(std::string_view bytes) { bytes_.assign(bytes.substr(0, kMaxLength)); }
   void Clear() { bytes_.clear(); }
   void PopBack() { bytes_.pop_back(); }
   void Erase(std::size_t pos, std::size_t count) { bytes_.erase(pos, count); }

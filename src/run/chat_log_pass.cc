@@ -51,7 +51,10 @@ class ChatLogScan {
     for (;;) {
       if (log_.AtEnd()) return;
       current_.Clear();
-      while (!log_.AtEnd() && !IsChatHeader(current_, s_.IgnoreSuffix)) current_ = log_.ReadLine();
+      // Only separator lines can be headers; the others are skipped unread.
+      while (!IsChatHeader(current_, s_.IgnoreSuffix) && log_.SkipToLineStartingWith(kSeparator)) {
+        log_.ReadLine(current_);
+      }
       if (log_.AtEnd()) return;  // a header on the log's last line is not handled
       if (current_.Sub(4, 5) != s_.DateText) continue;
       ShortText name, address;
@@ -59,7 +62,7 @@ class ChatLogScan {
       if (!s_.AliasPath.empty()) config::ResolveAlias(run_.host.fs, s_.AliasPath, address);
       if (name == s_.SysOpName) continue;
       ShortText chat_time = current_.Sub(10, 5);
-      current_ = log_.ReadLine();
+      log_.ReadLine(current_);
       TempTranscriptGuard temp(run_.host.fs);
       bool buffered = current_.StartsWith(("[" + name).view());
       if (buffered) BufferPartnerBlock(temp);
@@ -80,7 +83,7 @@ class ChatLogScan {
     platform::CheckIo(code, "creating", kTempTranscript);
     temp.Arm();
     while (!log_.AtEnd()) {
-      current_ = log_.ReadLine();
+      log_.ReadLine(current_);
       if (current_.StartsWith("[")) break;
       WriteTempLine(*file, current_);
     }
@@ -99,7 +102,7 @@ class ChatLogScan {
   bool Qualifies(const char* end_marker) {
     for (;;) {
       if (log_.AtEnd()) return true;
-      current_ = log_.ReadLine();
+      log_.ReadLine(current_);
       if (current_.empty() || current_.StartsWith(" *")) continue;
       return current_.StartsWith(end_marker);
     }

@@ -33,9 +33,10 @@ std::vector<std::string> Rows(const std::string& screen) {
 
 class TmuxScreen {
  public:
-  explicit TmuxScreen(const std::string& dir) : socket_("wfy-test-" + std::to_string(getpid())) {
-    dir_ = dir;
-  }
+  // A tmux server of its own for every screen: a server that is still
+  // shutting down must not be asked for the next session.
+  explicit TmuxScreen(const std::string& dir)
+      : socket_("wfy-test-" + std::to_string(getpid()) + "-" + std::to_string(next_id_++)), dir_(dir) {}
   ~TmuxScreen() { std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str()); }
 
   // Starts the program in an 80x25 terminal; the shell then waits so that
@@ -53,6 +54,7 @@ class TmuxScreen {
   std::vector<std::string> WithColours() { return Rows(Capture("tmux -L " + socket_ + " capture-pane -p -e")); }
 
  private:
+  static inline int next_id_ = 0;
   std::string socket_;
   std::string dir_;
 };
