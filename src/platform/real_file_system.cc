@@ -109,6 +109,14 @@ int CloseDescriptor(int fd) {
   return 0;
 }
 
+// Closes a descriptor a file object owns and marks it closed.
+int CloseOwned(int& fd) {
+  if (fd < 0) return kDosFileNotOpen;
+  int error = CloseDescriptor(fd);
+  fd = -1;
+  return error == 0 ? kDosOk : DosErrorFromErrno(error, kDosDiskWriteError);
+}
+
 class PosixInputFile : public InputFile {
  public:
   explicit PosixInputFile(int fd) : fd_(fd) {}
@@ -129,12 +137,7 @@ class PosixInputFile : public InputFile {
     }
   }
 
-  int Close() override {
-    if (fd_ < 0) return kDosFileNotOpen;
-    int error = CloseDescriptor(fd_);
-    fd_ = -1;
-    return error == 0 ? kDosOk : DosErrorFromErrno(error, kDosDiskWriteError);
-  }
+  int Close() override { return CloseOwned(fd_); }
 
  private:
   int fd_;
@@ -153,12 +156,7 @@ class PosixOutputFile : public OutputFile {
     return error == 0 ? kDosOk : DosErrorFromErrno(error, kDosDiskWriteError);
   }
 
-  int Close() override {
-    if (fd_ < 0) return kDosFileNotOpen;
-    int error = CloseDescriptor(fd_);
-    fd_ = -1;
-    return error == 0 ? kDosOk : DosErrorFromErrno(error, kDosDiskWriteError);
-  }
+  int Close() override { return CloseOwned(fd_); }
 
  private:
   int fd_;
