@@ -20,12 +20,14 @@ constexpr std::array<std::string_view, 20> kLastNames = {
 constexpr std::array<std::string_view, 3> kCyrillicNames = {
     "\x88\xa2\xa0\xad \x8f\xa5\xe2\xe0\xae\xa2", "\x8c\xa0\xe0\xa8\xef \x91\xae\xaa\xae\xab\xae\xa2\xa0",
     "\x80\xab\xa5\xaa\xe1\xa5\xa9 \x8c\xae\xe0\xae\xa7\xae\xa2"};
-constexpr std::array<std::string_view, 48> kWords = {
+// Hyphens too: the header search must not be fooled by a "-" inside a line.
+constexpr std::array<std::string_view, 52> kWords = {
     "the",     "nodelist", "echomail", "netmail", "file",   "request", "outbound", "poll",   "tonight", "please",
     "hold",    "my",       "point",    "update",  "failed", "twice",   "could",    "you",    "check",   "the",
     "session", "password", "modem",    "line",    "busy",   "again",   "thanks",   "great",  "see",     "tomorrow",
     "FREQ",    "archive",  "arcmail",  "packet",  "bundle", "tosser",  "areafix",  "uplink", "downlink", "hub",
-    "sysop",   "BBS",      "call",     "later",   "OK",     "yes",     "no",       "sure"};
+    "sysop",   "BBS",      "call",     "later",   "OK",     "yes",     "no",       "sure",
+    "e-mail",  "T-Mail",   ":-)",      "--"};
 constexpr std::array<std::string_view, 5> kOpeningNotes = {
     " * Chat requested by ", " * Paging the sysop", " * Chat started", " * Sysop is not available",
     " * Chat finished"};

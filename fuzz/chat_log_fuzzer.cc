@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name.size() > 4 && name.substr(name.size() - 4) == ".msg") ++messages;
   }
   std::string log = node.Log();
-  Expect(messages == Count(log, "Success!"), "one message per Success!");
-  Expect(Count(log, "Error! :(") == 0, "posting into a healthy folder never fails");
-  Expect(Count(log, "Done!") == 1, "the run reaches its end");
+  // Whole log lines only: a partner's address from the log may hold any text.
+  Expect(messages == Count(log, "Success!\r\n"), "one message per Success!");
+  Expect(Count(log, "Error! :(\r\n") == 0, "posting into a healthy folder never fails");
+  Expect(Count(log, "\r\nDone!\r\n") == 1, "the run reaches its end");
   return 0;
 }
