@@ -40,6 +40,14 @@ bool EntryExists(const std::string& path) {
 /// The entry of `folder` named `name` in another letter case: the first such
 /// name in byte order. Nothing when there is none or the folder can't be read.
 std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
+  // DOS programs write names in capitals, and the all-capitals spelling comes
+  // first in byte order among all spellings: one lstat often spares reading a
+  // large folder (a netmail folder of thousands of messages).
+  std::string capitals(name);
+  for (char& c : capitals) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (capitals != name && EntryExists(Join(folder, capitals))) return capitals;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;

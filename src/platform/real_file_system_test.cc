@@ -85,6 +85,12 @@ TEST_F(RealFileSystemTest, ExactNameWinsThenFirstInByteOrder) {
   EXPECT_EQ("upper", Read("C:\\DUP\\Chat.Log"));  // "CHAT.LOG" < "Chat.log" < "chat.log"
 }
 
+TEST_F(RealFileSystemTest, WithoutACapitalsSpellingTheFolderDecides) {
+  MakeFile("MIX/chat.LOG", "second");
+  MakeFile("MIX/Chat.log", "first");
+  EXPECT_EQ("first", Read("C:\\MIX\\CHAT.log"));  // "Chat.log" < "chat.LOG"
+}
+
 TEST_F(RealFileSystemTest, FileWithoutWriteBitIsReadOnlyEvenForRoot) {
   MakeFile("LOG/WFY.LOG", "old\r\n");
   ASSERT_TRUE(fs_.FileExists("C:\\LOG\\WFY.LOG"));
