@@ -40,14 +40,28 @@ bool EntryExists(const std::string& path) {
 /// The entry of `folder` named `name` in another letter case: the first such
 /// name in byte order. Nothing when there is none or the folder can't be read.
 std::optional<std::string> FindIgnoringCase(const std::string& folder, std::string_view name) {
-  // DOS programs write names in capitals, and the all-capitals spelling comes
-  // first in byte order among all spellings: one lstat often spares reading a
-  // large folder (a netmail folder of thousands of messages).
-  std::string capitals(name);
-  for (char& c : capitals) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // Reading a large folder (a netmail folder of thousands of messages) for
+  // every lookup is slow, so spellings are tried first. Capitals sort before
+  // small letters: counting up with bit 0 for a capital visits the spellings
+  // in byte order, the all-capitals one (what DOS programs write) first.
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
   }
-  if (capitals != name && EntryExists(Join(folder, capitals))) return capitals;
+  constexpr std::size_t kAllSpellingsUpTo = 4;  // letters; 16 spellings
+  const bool try_all = letters.size() <= kAllSpellingsUpTo;
+  const std::size_t tries = try_all ? std::size_t{1} << letters.size() : 1;
+  std::string spelling(name);
+  for (std::size_t mask = 0; mask < tries; ++mask) {
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      char capital = FoldAscii(name[letters[k]]);
+      bool small = (mask >> (letters.size() - 1 - k)) & 1;
+      spelling[letters[k]] = small ? static_cast<char>(capital - 'A' + 'a') : capital;
+    }
+    if (spelling != name && EntryExists(Join(folder, spelling))) return spelling;
+  }
+  if (try_all) return std::nullopt;  // every spelling was tried
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;

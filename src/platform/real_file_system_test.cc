@@ -85,6 +85,16 @@ TEST_F(RealFileSystemTest, ExactNameWinsThenFirstInByteOrder) {
   EXPECT_EQ("upper", Read("C:\\DUP\\Chat.Log"));  // "CHAT.LOG" < "Chat.log" < "chat.log"
 }
 
+TEST_F(RealFileSystemTest, ShortNamesFindTheFirstSpellingInByteOrder) {
+  MakeFile("SHORT/5.mSg", "later");
+  MakeFile("SHORT/5.Msg", "first");
+  EXPECT_EQ("first", Read("C:\\SHORT\\5.msg"));  // "5.Msg" < "5.mSg"
+  EXPECT_TRUE(fs_.FileExists("C:\\SHORT\\5.MSG"));
+  EXPECT_FALSE(fs_.FileExists("C:\\SHORT\\6.msg"));
+  MakeFile("SHORT/12", "digits only");
+  EXPECT_EQ("digits only", Read("C:\\short\\12"));
+}
+
 TEST_F(RealFileSystemTest, WithoutACapitalsSpellingTheFolderDecides) {
   MakeFile("MIX/chat.LOG", "second");
   MakeFile("MIX/Chat.log", "first");
