@@ -56,7 +56,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
   for (std::size_t mask = 0; mask < tries; ++mask) {
     for (std::size_t k = 0; k < letters.size(); ++k) {
       char capital = FoldAscii(name[letters[k]]);
-      bool small = (mask >> (letters.size() - 1 - k)) & 1;
+      bool small = try_all && ((mask >> (letters.size() - 1 - k)) & 1) != 0;
       spelling[letters[k]] = small ? static_cast<char>(capital - 'A' + 'a') : capital;
     }
     if (spelling != name && EntryExists(Join(folder, spelling))) return spelling;

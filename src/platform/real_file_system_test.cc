@@ -91,6 +91,9 @@ TEST_F(RealFileSystemTest, ShortNamesFindTheFirstSpellingInByteOrder) {
   EXPECT_EQ("first", Read("C:\\SHORT\\5.msg"));  // "5.Msg" < "5.mSg"
   EXPECT_TRUE(fs_.FileExists("C:\\SHORT\\5.MSG"));
   EXPECT_FALSE(fs_.FileExists("C:\\SHORT\\6.msg"));
+  const std::string long_name = std::string(70, 'x') + ".msg";  // more letters than a shift has bits
+  MakeFile("SHORT/" + std::string(70, 'X') + ".MSG", "capitals");
+  EXPECT_EQ("capitals", Read("C:\\SHORT\\" + long_name));
   MakeFile("SHORT/12", "digits only");
   EXPECT_EQ("digits only", Read("C:\\short\\12"));
 }
