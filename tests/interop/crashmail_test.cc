@@ -9,24 +9,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_support.h"
 #include "netmail/chat_transcript.h"
 #include "netmail/msg_header.h"
 #include "netmail/netmail_writer.h"
 #include "platform/dos_text.h"
-#include "e2e/e2e_support.h"
 #include "support/fake_host.h"
 
 namespace wfy::netmail {
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::ReadFile;
+using e2e::TempDir;
+using e2e::WriteFile;
 
 constexpr const char* kFolder = "C:\\FIDO\\NETMAIL";
 // Code page 866 for "Иван", to show the bytes travel untouched.
@@ -41,17 +43,6 @@ std::string FindOnPath(const std::string& program) {
     if (::access(candidate.c_str(), X_OK) == 0 && fs::is_regular_file(candidate)) return candidate.string();
   }
   return "";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
 }
 
 std::uint16_t Word(const std::string& bytes, std::size_t offset) {
@@ -103,23 +94,6 @@ std::vector<PackedMessage> ReadPacket(const std::string& bytes) {
   EXPECT_EQ(std::string(2, '\0'), bytes.substr(pos, 2)) << "packet end";
   return messages;
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "wfy-crashmail-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 struct Tossed {
   std::string log;                     // crashmail's log
@@ -202,7 +176,7 @@ TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
   // The tosser exports only local messages; a chat transcript is private only.
   chat_msg[187] = static_cast<char>(chat_msg[187] | 1);
 
-  TempFolder temp;
+  TempDir temp;
   const Tossed tossed = Toss(temp.path(), {chat_msg, notice_msg});
   const std::string& log = tossed.log;
   // How the tosser read each header: from name, origin, to name, destination,
@@ -278,10 +252,10 @@ TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
 // leaves in the inbound folder are read by the tosser with the right names,
 // addresses and text.
 TEST(CrashmailInterop, TosserReadsAWholeExampleRun) {
-  TempFolder temp;
-  const fs::path node = temp.path() / "c";
+  TempDir temp;
+  const fs::path node = fs::path(temp.path()) / "c";
   fs::copy(std::string(WFY_SOURCE_DIR) + "/examples/node", node, fs::copy_options::recursive);
-  e2e::RunResult run = e2e::RunWfy(temp.path().string(), {"C:\\TMAIL\\T-MAIL.CTL", "14/06"},
+  e2e::RunResult run = e2e::RunWfy(temp.path(), {"C:\\TMAIL\\T-MAIL.CTL", "14/06"},
                                    {{"WFY_DRIVE_C", node.string()}, {"LC_ALL", "C"}});
   ASSERT_EQ(0, run.exit_status) << run.out << run.err;
 
@@ -295,8 +269,8 @@ TEST(CrashmailInterop, TosserReadsAWholeExampleRun) {
   }
   EXPECT_FALSE(fs::exists(node / "TMAIL" / "NETMAIL" / "3.msg"));
 
-  fs::create_directory(temp.path() / "toss");
-  const Tossed tossed = Toss(temp.path() / "toss", messages);
+  fs::create_directory(temp / "toss");
+  const Tossed tossed = Toss(temp / "toss", messages);
   std::map<std::string, PackedMessage> packed;  // by from name
   for (const PackedMessage& m : tossed.packed) packed[m.from_name] = m;
   ASSERT_EQ(2u, packed.size()) << tossed.log;
