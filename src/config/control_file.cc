@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
 
@@ -78,7 +79,7 @@ ShortText ReadControlValue(platform::FileSystem& fs, const ShortText& control_pa
 
 bool DirectoryExists(platform::FileSystem& fs, const ShortText& path) {
   ShortText folder = path;
-  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.PopBack();
+  platform::DropTrailingSeparator(folder);
   return fs.DirectoryExists(folder.view());
 }
 

@@ -4,15 +4,10 @@
 #include <memory>
 
 #include "clock/date_text.h"
+#include "platform/dos_path.h"
 #include "platform/io_failure.h"
 
 namespace wfy::netmail {
-namespace {
-
-bool IsBackslash(unsigned char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
-
 std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
   ShortText path = folder + "lastread";
   if (!fs.FileExists(path.view())) return 0;
@@ -36,7 +31,7 @@ std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
 }
 
 std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
-  if (!folder.empty() && IsBackslash(folder.back())) folder.PopBack();
+  platform::DropTrailingSeparator(folder);
 
   switch (fs.LookupEntry(folder.view())) {
     case platform::EntryLookup::kFileNotFound:

@@ -5,6 +5,7 @@
 #include "config/control_file.h"
 #include "config/node_address.h"
 #include "netmail/chat_transcript.h"
+#include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
 #include "run/passes.h"
@@ -16,11 +17,8 @@ constexpr const char* kSeparator = "---";
 constexpr const char* kBar = "\xB3";  // code page 866 vertical bar
 constexpr const char* kTempTranscript = "$$$.$$$";
 
-// "/" counts as "\" in path texts on this host.
-bool HasBackslash(const ShortText& path) { return path.view().find_first_of("\\/") != std::string_view::npos; }
-
 ShortText InControlDir(const RunSettings& settings, const ShortText& path) {
-  return HasBackslash(path) ? path : settings.ControlDir + path;
+  return platform::HasPathSeparator(path) ? path : settings.ControlDir + path;
 }
 
 // Deletes the temporary transcript whenever a chat is left, also when an I/O

@@ -2,6 +2,7 @@
 #include "clock/date_text.h"
 #include "config/control_file.h"
 #include "config/language_table.h"
+#include "platform/dos_path.h"
 #include "run/passes.h"
 
 namespace wfy::run {
@@ -10,9 +11,9 @@ namespace {
 constexpr std::uint16_t kPartnerMarkerText = 120;
 constexpr std::uint16_t kIgnoreSuffixText = 126;
 
-// Everything up to and including the last "\" or ":"; "/" counts as "\" here.
+// Everything up to and including the last "\" or ":".
 ShortText DirectoryPart(const ShortText& path) {
-  std::size_t cut = path.view().find_last_of("\\/:");
+  std::size_t cut = path.view().find_last_of(std::string(platform::kPathSeparators) + ":");
   if (cut == std::string_view::npos) return ShortText();
   ShortText directory = path.Sub(0, cut + 1);
   directory.Truncate(RunSettings::kControlDirLength);
