@@ -100,10 +100,10 @@ void DosTextReader::ReadLine(ShortText& line) {
 }
 
 ShortText DosTextReader::ReadPiece() {
-  std::string piece;
-  TakeUntilLineEnd(&piece, ShortText::kMaxLength);
+  scratch_.clear();
+  TakeUntilLineEnd(&scratch_, ShortText::kMaxLength);
   SkipLineEnd();
-  return ShortText(piece);
+  return ShortText(scratch_);
 }
 
 std::unique_ptr<InputFile> OpenForReading(FileSystem& fs, std::string_view path) {

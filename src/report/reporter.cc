@@ -64,17 +64,16 @@ void Reporter::WriteLineScreen(const ShortText& text) {
   console_.WriteLineEnd();
 }
 
-void Reporter::WriteLog(const ShortText& text) {
+void Reporter::WriteLogBytes(std::string_view bytes) {
   if (!log_) throw platform::IoFailure{platform::kDosFileNotOpen, "writing", log_path_.str()};
-  platform::CheckIo(log_->Write(text.view()), "writing", log_path_.view());
+  platform::CheckIo(log_->Write(bytes), "writing", log_path_.view());
 }
+
+void Reporter::WriteLog(const ShortText& text) { WriteLogBytes(text.view()); }
 
 void Reporter::WriteLineLog(const ShortText& text) {
   // One write per line, so that a line is never left half in the file.
-  std::string line = text.str();
-  line += platform::kLineEnd;
-  if (!log_) throw platform::IoFailure{platform::kDosFileNotOpen, "writing", log_path_.str()};
-  platform::CheckIo(log_->Write(line), "writing", log_path_.view());
+  WriteLogBytes(text.str() + std::string(platform::kLineEnd));
 }
 
 void Reporter::WriteBoth(const ShortText& text) {

@@ -3,6 +3,7 @@
 #define WFY_REPORT_REPORTER_H_
 
 #include <memory>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -62,6 +63,7 @@ class Reporter {
 
  private:
   [[noreturn]] void EndRun();
+  void WriteLogBytes(std::string_view bytes);
 
   platform::Console& console_;
   platform::Clock& clock_;
