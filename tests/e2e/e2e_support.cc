@@ -154,6 +154,12 @@ std::vector<std::string> ListDir(const std::string& path) {
                                        << "\nactual log:\n" << ::testing::PrintToString(actual);
 }
 
+std::string AfterBanner(const std::string& out) {
+  std::size_t first = out.find('\n');
+  std::size_t second = first == std::string::npos ? first : out.find('\n', first + 1);
+  return second == std::string::npos ? out : out.substr(second + 1);
+}
+
 std::string SessionHeader() { return "---\r\nToday: ##/##, ##:##:##\r\n"; }
 
 std::string CreationHeader() { return "-=> Wordferry v6.0 <=-\r\n       Log File       \r\n\r\n\r\n"; }

@@ -48,6 +48,9 @@ std::vector<std::string> ListDir(const std::string& path);
 /// so that the date and time of a run can be matched honestly.
 ::testing::AssertionResult LogMatches(const std::string& expected, const std::string& actual);
 
+/// Plain-mode screen text after the two banner lines.
+std::string AfterBanner(const std::string& out);
+
 /// The bytes of the log header line: "---" and "Today: ##/##, ##:##:##".
 std::string SessionHeader();
 

@@ -32,19 +32,12 @@ const std::string kUsageScreen =
 
 const std::string kUsageLogEntry = "\r\nIncorrect number of parametrs!\r\n---\r\n\r\n\r\n";
 
-std::string ScreenAfterBanner(const std::string& out) {
-  // Skip the two banner lines; the first is fixed, the second is the build's notice.
-  std::size_t first = out.find('\n');
-  std::size_t second = out.find('\n', first + 1);
-  return second == std::string::npos ? out : out.substr(second + 1);
-}
-
 TEST(RunSequenceE2E, NoArgumentsShowsUsageAndLogsIt) {
   TempDir dir;
   RunResult run = RunWfy(dir.path(), {}, kPlainC);
   EXPECT_EQ(0, run.exit_status);
   EXPECT_EQ(0u, run.out.find(kBanner)) << run.out;
-  EXPECT_EQ(kUsageScreen, ScreenAfterBanner(run.out));
+  EXPECT_EQ(kUsageScreen, AfterBanner(run.out));
   EXPECT_EQ("", run.err);
   EXPECT_TRUE(LogMatches(CreationHeader() + SessionHeader() + kUsageLogEntry, ReadFile(dir / "wfy.log")));
 }
@@ -53,7 +46,7 @@ TEST(RunSequenceE2E, OneArgumentIsTooFewToo) {
   TempDir dir;
   RunResult run = RunWfy(dir.path(), {"t-mail.ctl"}, kPlainC);
   EXPECT_EQ(0, run.exit_status);
-  EXPECT_EQ(kUsageScreen, ScreenAfterBanner(run.out));
+  EXPECT_EQ(kUsageScreen, AfterBanner(run.out));
 }
 
 TEST(RunSequenceE2E, LogIsAppendedAcrossRuns) {
@@ -80,7 +73,7 @@ TEST(RunSequenceE2E, BadDateIsAFatalStopAfterTheUnfinishedLine) {
   RunResult run = RunWfy(dir.path(), {"t-mail.ctl", "5/03"}, kPlainC);
   EXPECT_EQ(0, run.exit_status);
   EXPECT_EQ("Checking date... \n\nInvalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!\n",
-            ScreenAfterBanner(run.out));
+            AfterBanner(run.out));
   EXPECT_TRUE(LogMatches(CreationHeader() + SessionHeader() +
                              "Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!\r\n---\r\n\r\n\r\n",
                          ReadFile(dir / "wfy.log")));

@@ -3,30 +3,13 @@
 #include <sys/stat.h>
 
 #include "e2e/e2e_support.h"
+#include "support/node_fixture.h"
 
 namespace wfy::e2e {
 namespace {
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const auto& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-std::string LanguageFile(int texts) {
-  std::string bytes;
-  for (int i = 1; i <= texts; ++i) {
-    bytes += i == 120 ? "Chat with:" : i == 126 ? "end of chat" : "text " + std::to_string(i);
-    bytes += '\0';
-  }
-  return bytes + "\r\n";
-}
-
-std::string AfterBanner(const std::string& out) {
-  std::size_t first = out.find('\n');
-  std::size_t second = out.find('\n', first + 1);
-  return out.substr(second + 1);
-}
+using testing::DosLines;
+using testing::LanguageFileBytes;
 
 std::string StopEntry(const std::string& message) { return message + "\r\n---\r\n\r\n\r\n"; }
 
@@ -60,45 +43,45 @@ TEST(SettingsLoadE2E, StopsWithTheirScreenAndLog) {
        "Checking date... OK!\nSearching for t-mail.lng... \n\nCannot find t-mail language file!\n",
        StopEntry("Cannot find t-mail language file!")},
       {"control file missing",
-       {{"t-mail.lng", LanguageFile(130)}},
+       {{"t-mail.lng", LanguageFileBytes(130)}},
        {"T-MAIL.CTL", "i"},
        "Checking date... OK!\nSearching for t-mail.lng... OK!\n" + kLanguageLines +
            "Searching for T-MAIL.CTL... \n\nCannot find t-mail control file!\n",
        StopEntry("Cannot find t-mail control file!")},
       {"no SysOp: the empty value is shown before the stop",
-       {{"t-mail.lng", LanguageFile(130)}, {"T-MAIL.CTL", Lines({"Mail_In NETMAIL", "Address 2:5020/1"})}},
+       {{"t-mail.lng", LanguageFileBytes(130)}, {"T-MAIL.CTL", DosLines({"Mail_In NETMAIL", "Address 2:5020/1"})}},
        {"T-MAIL.CTL", "0"},
        "Checking date... OK!\n" + ctl_start +
            "  SysOp name: \n\n\nCannot find valid \"SysOp\" variable in t-mail control file!\n",
        StopEntry("Cannot find valid \"SysOp\" variable in t-mail control file!")},
       {"Mail_In naming a missing folder",
-       {{"t-mail.lng", LanguageFile(130)},
-        {"T-MAIL.CTL", Lines({"SysOp John Smith", "Mail_In NETMAIL\\", "Address 2:5020/1"})}},
+       {{"t-mail.lng", LanguageFileBytes(130)},
+        {"T-MAIL.CTL", DosLines({"SysOp John Smith", "Mail_In NETMAIL\\", "Address 2:5020/1"})}},
        {"T-MAIL.CTL", "0"},
        "Checking date... OK!\n" + ctl_start +
            "  SysOp name: John Smith\n  Inbound netmail: NETMAIL\\\n\n\n"
            "Cannot find valid \"Mail_In\" variable in t-mail control file!\n",
        StopEntry("Cannot find valid \"Mail_In\" variable in t-mail control file!")},
       {"no Mail_In",
-       {{"t-mail.lng", LanguageFile(130)}, {"T-MAIL.CTL", Lines({"SysOp John Smith", "Address 2:5020/1"})}},
+       {{"t-mail.lng", LanguageFileBytes(130)}, {"T-MAIL.CTL", DosLines({"SysOp John Smith", "Address 2:5020/1"})}},
        {"T-MAIL.CTL", "0"},
        "Checking date... OK!\n" + ctl_start +
            "  SysOp name: John Smith\n  Inbound netmail: \n\n\n"
            "Cannot find valid \"Mail_In\" variable in t-mail control file!\n",
        StopEntry("Cannot find valid \"Mail_In\" variable in t-mail control file!")},
       {"no Address",
-       {{"t-mail.lng", LanguageFile(130)},
+       {{"t-mail.lng", LanguageFileBytes(130)},
         {"netmail/", ""},
-        {"T-MAIL.CTL", Lines({"SysOp John Smith", "Mail_In NETMAIL\\", "AddressAliases x"})}},
+        {"T-MAIL.CTL", DosLines({"SysOp John Smith", "Mail_In NETMAIL\\", "AddressAliases x"})}},
        {"T-MAIL.CTL", "0"},
        "Checking date... OK!\n" + ctl_start +
            "  SysOp name: John Smith\n  Inbound netmail: NETMAIL\\\n  Address: \n\n\n"
            "Cannot find valid \"Address\" variable in t-mail control file!\n",
        StopEntry("Cannot find valid \"Address\" variable in t-mail control file!")},
       {"short language file: empty markers, and the run goes on to the next stop",
-       {{"t-mail.lng", LanguageFile(100)},
+       {{"t-mail.lng", LanguageFileBytes(100)},
         {"NETMAIL/", ""},
-        {"T-MAIL.CTL", Lines({"SysOp John Smith", "Mail_In NETMAIL", "Address 2:5020/1", "AKA 2:5020/1.1",
+        {"T-MAIL.CTL", DosLines({"SysOp John Smith", "Mail_In NETMAIL", "Address 2:5020/1", "AKA 2:5020/1.1",
                               "AKA ; nothing", "AKA 1:1/1"})}},
        {"T-MAIL.CTL", "0"},
        "Checking date... OK!\nSearching for t-mail.lng... OK!\nReading t-mail.lng:\n  Str#120=''\n  Str#126=''\n"
@@ -122,8 +105,8 @@ TEST(SettingsLoadE2E, StopsWithTheirScreenAndLog) {
 
 TEST(SettingsLoadE2E, ReadOnlyControlFileIsNotFound) {
   TempDir dir;
-  WriteFile(dir / "t-mail.lng", LanguageFile(130));
-  WriteFile(dir / "T-MAIL.CTL", Lines({"SysOp John Smith"}));
+  WriteFile(dir / "t-mail.lng", LanguageFileBytes(130));
+  WriteFile(dir / "T-MAIL.CTL", DosLines({"SysOp John Smith"}));
   chmod((dir / "T-MAIL.CTL").c_str(), 0444);
   RunResult run = RunWfy(dir.path(), {"T-MAIL.CTL", "0"}, {{"LC_ALL", "C"}});
   EXPECT_EQ(0, run.exit_status);
@@ -133,8 +116,8 @@ TEST(SettingsLoadE2E, ReadOnlyControlFileIsNotFound) {
 TEST(SettingsLoadE2E, ControlFileDirectoryGivesTheLanguageFilesPlace) {
   TempDir dir;
   MakeDirs(dir / "c/TMAIL");
-  WriteFile(dir / "c/TMAIL/T-MAIL.LNG", LanguageFile(130));  // upper case on disk
-  WriteFile(dir / "c/T-MAIL.LNG", LanguageFile(130));
+  WriteFile(dir / "c/TMAIL/T-MAIL.LNG", LanguageFileBytes(130));  // upper case on disk
+  WriteFile(dir / "c/T-MAIL.LNG", LanguageFileBytes(130));
   const std::map<std::string, std::string> env = {{"LC_ALL", "C"}, {"WFY_DRIVE_C", dir / "c"}};
 
   RunResult with_folder = RunWfy(dir.path(), {"C:\\TMAIL\\T-MAIL.CTL", "0"}, env);
@@ -154,11 +137,11 @@ TEST(SettingsLoadE2E, ControlFileDirectoryGivesTheLanguageFilesPlace) {
 
 TEST(SettingsLoadE2E, AtMostNineteenAkasAreTaken) {
   TempDir dir;
-  WriteFile(dir / "t-mail.lng", LanguageFile(130));
+  WriteFile(dir / "t-mail.lng", LanguageFileBytes(130));
   MakeDirs(dir / "in");
   std::vector<std::string> lines = {"SysOp S", "Mail_In in", "Address 2:5020/1", "Chat_Log none.log"};
   for (int i = 1; i <= 25; ++i) lines.push_back("AKA 2:5020/1." + std::to_string(i));
-  WriteFile(dir / "T-MAIL.CTL", Lines(lines));
+  WriteFile(dir / "T-MAIL.CTL", DosLines(lines));
   RunResult run = RunWfy(dir.path(), {"T-MAIL.CTL", "0"}, {{"LC_ALL", "C"}});
   EXPECT_EQ(0, run.exit_status);
   EXPECT_NE(std::string::npos, run.out.find("  AKA: 2:5020/1.19\nAddressAliases"));

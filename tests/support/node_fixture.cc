@@ -4,13 +4,13 @@
 
 namespace wfy::testing {
 
-std::string LanguageFileBytes(const std::string& marker, const std::string& suffix) {
+std::string LanguageFileBytes(int texts) {
   std::string bytes;
-  for (int number = 1; number <= 130; ++number) {
+  for (int number = 1; number <= texts; ++number) {
     if (number == 120) {
-      bytes += marker;
+      bytes += kPartnerMarker;
     } else if (number == 126) {
-      bytes += suffix;
+      bytes += kIgnoreSuffix;
     } else {
       bytes += "Text " + std::to_string(number);
     }

@@ -13,8 +13,9 @@ namespace wfy::testing {
 inline constexpr const char* kPartnerMarker = "Chat with:";
 inline constexpr const char* kIgnoreSuffix = "end of chat";
 
-/// A language file whose text 120 is `marker` and text 126 is `suffix`.
-std::string LanguageFileBytes(const std::string& marker = kPartnerMarker, const std::string& suffix = kIgnoreSuffix);
+/// A language file of `texts` texts whose text 120 is kPartnerMarker and text
+/// 126 is kIgnoreSuffix (when it has that many).
+std::string LanguageFileBytes(int texts = 130);
 
 /// Joins lines with CR LF after each.
 std::string DosLines(const std::vector<std::string>& lines);
