@@ -1,6 +1,8 @@
 // The chat log pass: the chosen day's chats become netmail for the sysop.
 #include "run/chat_log_pass.h"
 
+#include <optional>
+
 #include "config/address_alias.h"
 #include "config/control_file.h"
 #include "config/node_address.h"
@@ -122,18 +124,20 @@ class ChatLogScan {
     config::StripDomain(address);
     config::StripDomain(own_aka);
     report.WriteBoth(ShortText("  ") + kBar + "Creating MSG [" + address + " -=> " + own_aka + "]... ");
+    // A direct chat's transcript is read on from the chat log itself.
     platform::FileSystem& fs = run_.host.fs;
-    std::uint8_t result;
+    std::unique_ptr<platform::InputFile> temp_file;
+    std::optional<platform::DosTextReader> temp_source;
+    platform::DosTextReader* source = &log_;
     if (buffered) {
-      std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, kTempTranscript);
-      platform::DosTextReader source(*file, kTempTranscript);
-      result = netmail::PostChatTranscript(fs, run_.host.clock, name, address, s_.SysOpName, own_aka,
-                                           s_.InboundDir, s_.DateText, chat_time, source);
-      platform::CheckIo(file->Close(), "closing", kTempTranscript);
+      temp_file = platform::OpenForReading(fs, kTempTranscript);
+      source = &temp_source.emplace(*temp_file, kTempTranscript);
+    }
+    std::uint8_t result = netmail::PostChatTranscript(fs, run_.host.clock, name, address, s_.SysOpName, own_aka,
+                                                      s_.InboundDir, s_.DateText, chat_time, *source);
+    if (buffered) {
+      platform::CheckIo(temp_file->Close(), "closing", kTempTranscript);
       temp.Delete();
-    } else {
-      result = netmail::PostChatTranscript(fs, run_.host.clock, name, address, s_.SysOpName, own_aka,
-                                           s_.InboundDir, s_.DateText, chat_time, log_);
     }
     report.WriteLineBoth(result == 0 ? "Success!" : "Error! :(");
   }
