@@ -59,8 +59,6 @@ class Reporter {
   /// "---" and two empty lines to the log, then closes it.
   void CloseLog();
 
-  platform::Console& console() { return console_; }
-
  private:
   [[noreturn]] void EndRun();
   void WriteLogBytes(std::string_view bytes);

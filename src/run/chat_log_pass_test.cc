@@ -247,6 +247,7 @@ TEST_F(ChatLogPassTest, UnreadableChatLogEndsTheRunWithItsErrorNumber) {
   EXPECT_EQ(101, RunFor("14/06"));
   ASSERT_EQ(1u, node_.console.io_failures().size());
   EXPECT_EQ("I/O error 101 (disk write error) reading C:\\TMAIL\\CHAT.LOG", node_.console.io_failures()[0]);
+  EXPECT_TRUE(node_.console.finished());  // the terminal is left usable
   EXPECT_EQ(std::string::npos, node_.Log().find("Done!"));
 }
 

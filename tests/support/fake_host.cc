@@ -92,11 +92,6 @@ void FakeFileSystem::AddFile(std::string_view path, std::string_view bytes, bool
   entries_[key] = std::make_shared<Entry>(Entry{std::string(path), false, read_only, std::string(bytes)});
 }
 
-void FakeFileSystem::SetReadOnly(std::string_view path, bool read_only) {
-  auto it = entries_.find(Key(path));
-  if (it != entries_.end()) it->second->read_only = read_only;
-}
-
 bool FakeFileSystem::Has(std::string_view path) const { return entries_.count(Key(path)) > 0; }
 
 std::string FakeFileSystem::Contents(std::string_view path) const {

@@ -20,7 +20,6 @@ class FakeFileSystem : public platform::FileSystem {
  public:
   void AddFolder(std::string_view path);
   void AddFile(std::string_view path, std::string_view bytes, bool read_only = false);
-  void SetReadOnly(std::string_view path, bool read_only);
   bool Has(std::string_view path) const;
   /// The bytes of a file; fails the test when there is none.
   std::string Contents(std::string_view path) const;

@@ -14,7 +14,7 @@ namespace wfy::testing {
 /// for each written text, the foreground colour it was written in.
 class RecordingConsole : public platform::Console {
  public:
-  void ResetScreen() override { resets_++; }
+  void ResetScreen() override {}
   void SetTextColor(int colour) override { colour_ = colour; }
   void SetBackgroundColor(int) override {}
   void SetWindow(int, int, int, int) override {}
@@ -43,7 +43,6 @@ class RecordingConsole : public platform::Console {
   std::vector<std::pair<int, std::string>> writes_;
   std::vector<std::string> io_failures_;
   int colour_ = 7;
-  int resets_ = 0;
   bool finished_ = false;
 };
 
