@@ -22,13 +22,13 @@ using wfy::ShortText;
 class MemoryInput : public wfy::platform::InputFile {
  public:
   explicit MemoryInput(std::string_view bytes) : bytes_(bytes) {}
-  int Read(char* buffer, std::size_t size, std::size_t* got) override {
+  wfy::platform::IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
     *got = std::min(size, bytes_.size() - pos_);
     std::memcpy(buffer, bytes_.data() + pos_, *got);
     pos_ += *got;
-    return wfy::platform::kDosOk;
+    return wfy::platform::IoStatus();
   }
-  int Close() override { return wfy::platform::kDosOk; }
+  wfy::platform::IoStatus Close() override { return wfy::platform::IoStatus(); }
 
  private:
   std::string_view bytes_;

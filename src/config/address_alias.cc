@@ -24,7 +24,7 @@ bool SkipToNextWord(platform::DosTextReader& reader) {
 }  // namespace
 
 void ResolveAlias(platform::FileSystem& fs, const ShortText& alias_path, ShortText& address) {
-  std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, alias_path.view());
+  std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, alias_path);
   platform::DosTextReader reader(*file, alias_path.str());
   bool matched = false;
   ShortText replacement;

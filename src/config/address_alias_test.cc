@@ -79,18 +79,18 @@ TEST_F(AddressAliasTest, OpenAndReadFailuresStopTheRun) {
     ResolveAlias(fs_, kAliases, address);
     FAIL() << "missing alias file was read";
   } catch (const platform::IoFailure& failure) {
-    EXPECT_EQ(platform::kDosFileNotFound, failure.code);
+    EXPECT_EQ(platform::DosError::kFileNotFound, failure.code);
     EXPECT_EQ("opening", failure.operation);
     EXPECT_EQ(kAliases, failure.path);
   }
 
   fs_.AddFile(kAliases, "2:5020/1 1:1/1\r\n");
-  fs_.FailRead(kAliases, platform::kDosAccessDenied);
+  fs_.FailRead(kAliases, platform::DosError::kAccessDenied);
   try {
     ResolveAlias(fs_, kAliases, address);
     FAIL() << "read failure went unnoticed";
   } catch (const platform::IoFailure& failure) {
-    EXPECT_EQ(platform::kDosAccessDenied, failure.code);
+    EXPECT_EQ(platform::DosError::kAccessDenied, failure.code);
     EXPECT_EQ("reading", failure.operation);
     EXPECT_EQ(kAliases, failure.path);
   }

@@ -58,7 +58,7 @@ ShortText UpperText(const ShortText& text) {
 ShortText ReadControlValue(platform::FileSystem& fs, const ShortText& control_path,
                            const ShortText& keyword, std::uint8_t occurrence) {
   ShortText key = UpperText(keyword) + ShortText(" ");
-  std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, control_path.view());
+  std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, control_path);
   platform::DosTextReader reader(*file, control_path.str());
   int count = 0;
   ShortText match;
@@ -80,7 +80,7 @@ ShortText ReadControlValue(platform::FileSystem& fs, const ShortText& control_pa
 bool DirectoryExists(platform::FileSystem& fs, const ShortText& path) {
   ShortText folder = path;
   platform::DropTrailingSeparator(folder);
-  return fs.DirectoryExists(folder.view());
+  return fs.DirectoryExists(folder);
 }
 
 }  // namespace wfy::config

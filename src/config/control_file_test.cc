@@ -109,18 +109,18 @@ TEST_F(ControlFileTest, OpenAndReadFailuresStopTheRun) {
     ReadControlValue(fs_, kCtl, "SysOp", 1);
     FAIL() << "missing file was read";
   } catch (const platform::IoFailure& failure) {
-    EXPECT_EQ(platform::kDosFileNotFound, failure.code);
+    EXPECT_EQ(platform::DosError::kFileNotFound, failure.code);
     EXPECT_EQ("opening", failure.operation);
     EXPECT_EQ(kCtl, failure.path);
   }
 
   fs_.AddFile(kCtl, "SysOp x\r\n");
-  fs_.FailRead(kCtl, platform::kDosAccessDenied);
+  fs_.FailRead(kCtl, platform::DosError::kAccessDenied);
   try {
     ReadControlValue(fs_, kCtl, "SysOp", 1);
     FAIL() << "read failure went unnoticed";
   } catch (const platform::IoFailure& failure) {
-    EXPECT_EQ(platform::kDosAccessDenied, failure.code);
+    EXPECT_EQ(platform::DosError::kAccessDenied, failure.code);
     EXPECT_EQ("reading", failure.operation);
     EXPECT_EQ(kCtl, failure.path);
   }
@@ -130,9 +130,9 @@ TEST_F(ControlFileTest, OpenAndReadFailuresStopTheRun) {
 // shows even though the fake ignores trailing separators itself.
 class ProbeRecorder : public testing::FakeFileSystem {
  public:
-  bool DirectoryExists(std::string_view path) override {
+  bool DoDirectoryExists(std::string_view path) override {
     asked.emplace_back(path);
-    return FakeFileSystem::DirectoryExists(path);
+    return FakeFileSystem::DoDirectoryExists(path);
   }
   std::vector<std::string> asked;
 };

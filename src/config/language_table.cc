@@ -25,7 +25,7 @@ void FreeLanguageFile(LanguageTable& table) {
 std::uint16_t LoadLanguageFile(LanguageTable& table, platform::FileSystem& fs, const ShortText& path) {
   FreeLanguageFile(table);
   std::string bytes;
-  if (platform::ReadWholeFile(fs, path.view(), &bytes) != platform::kDosOk) return 0;
+  if (!platform::ReadWholeFile(fs, path, &bytes).ok()) return 0;
   if (bytes.size() > kMaxBlock) return 0;
 
   // The NULs are counted up to size - 2 held in a signed 16-bit number: files

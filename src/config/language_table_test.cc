@@ -108,7 +108,7 @@ TEST_F(LanguageTableTest, FailedLoadEmptiesTheTable) {
   ExpectEmpty();
 
   ASSERT_EQ(2, Load("One\0Two\0\r\n"s));
-  fs_.FailRead(kLng, platform::kDosAccessDenied);
+  fs_.FailRead(kLng, platform::DosError::kAccessDenied);
   EXPECT_EQ(0, LoadLanguageFile(table_, fs_, kLng));
   ExpectEmpty();
 

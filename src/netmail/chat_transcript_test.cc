@@ -108,19 +108,19 @@ TEST_F(ChatTranscriptTest, FailedBodyWriteRemovesTheMessage) {
     Post("one\r\ntwo\r\n");
     ADD_FAILURE() << "no IoFailure";
   } catch (const platform::IoFailure& failure) {
-    EXPECT_EQ(platform::kDosDiskWriteError, failure.code);
+    EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
     EXPECT_EQ(kMessage, failure.path);
   }
   EXPECT_TRUE(fs_.FilesIn(kInbound).empty());
 }
 
 TEST_F(ChatTranscriptTest, FailedSourceReadRemovesTheMessage) {
-  fs_.FailRead("chat.txt", platform::kDosAccessDenied);
+  fs_.FailRead("chat.txt", platform::DosError::kAccessDenied);
   try {
     Post("one\r\n");
     ADD_FAILURE() << "no IoFailure";
   } catch (const platform::IoFailure& failure) {
-    EXPECT_EQ(platform::kDosAccessDenied, failure.code);
+    EXPECT_EQ(platform::DosError::kAccessDenied, failure.code);
     EXPECT_EQ("chat.txt", failure.path);
   }
   EXPECT_TRUE(fs_.FilesIn(kInbound).empty());
@@ -129,7 +129,7 @@ TEST_F(ChatTranscriptTest, FailedSourceReadRemovesTheMessage) {
 TEST_F(ChatTranscriptTest, EachChatGetsItsOwnNumber) {
   ASSERT_EQ(0, Post("one\r\n"));
   reader_.reset();
-  fs_.Delete("chat.txt");
+  ASSERT_TRUE(fs_.Delete("chat.txt").ok());
   ASSERT_EQ(0, Post("two\r\n"));
   EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}), fs_.FilesIn(kInbound));
   EXPECT_NE(std::string::npos, fs_.Contents("C:\\FIDO\\NETMAIL\\2.msg").find("\r\ntwo\r\n"));

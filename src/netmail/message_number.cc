@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <tuple>
 
 #include "clock/date_text.h"
 #include "platform/dos_path.h"
@@ -10,19 +11,19 @@
 namespace wfy::netmail {
 std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
   ShortText path = folder + "lastread";
-  if (!fs.FileExists(path.view())) return 0;
+  if (!fs.FileExists(path)) return 0;
 
   std::unique_ptr<platform::InputFile> file;
-  platform::CheckIo(fs.OpenRead(path.view(), &file), "opening", path.view());
+  platform::CheckIo(fs.OpenRead(path, &file), "opening", path.view());
   unsigned char word[2];
   std::size_t have = 0;
   while (have < sizeof word) {
     std::size_t got = 0;
-    int code = file->Read(reinterpret_cast<char*>(word) + have, sizeof word - have, &got);
-    if (code == platform::kDosOk && got == 0) code = platform::kDosReadPastEnd;
-    if (code != platform::kDosOk) {
-      file->Close();
-      platform::CheckIo(code, "reading", path.view());
+    platform::IoStatus status = file->Read(reinterpret_cast<char*>(word) + have, sizeof word - have, &got);
+    if (status.ok() && got == 0) status = platform::DosError::kReadPastEnd;
+    if (!status.ok()) {
+      std::ignore = file->Close();  // the read failure is the one to report
+      platform::CheckIo(status, "reading", path.view());
     }
     have += got;
   }
@@ -33,7 +34,7 @@ std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
 std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
   platform::DropTrailingSeparator(folder);
 
-  switch (fs.LookupEntry(folder.view())) {
+  switch (fs.LookupEntry(folder)) {
     case platform::EntryLookup::kFileNotFound:
       folder.Push('\\');
       return 1;

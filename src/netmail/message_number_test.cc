@@ -83,29 +83,38 @@ TEST(NextMessageNumber, FullFolderHasNoNumber) {
 }
 
 TEST(ReadLastRead, ShortOrUnreadableFileStopsTheRun) {
+  using platform::DosError;
   const struct {
     const char* name;
     std::string bytes;
-    int open_failure;
-    int read_failure;
-    int code;
+    DosError open_failure;
+    DosError read_failure;
+    DosError close_failure;
+    DosError code;
+    const char* operation;
   } kCases[] = {
-      {"empty file", "", 0, 0, platform::kDosReadPastEnd},
-      {"one byte", "\x07", 0, 0, platform::kDosReadPastEnd},
-      {"open fails", Word(1, 0), platform::kDosAccessDenied, 0, platform::kDosAccessDenied},
-      {"read fails", Word(1, 0), 0, platform::kDosDiskWriteError, platform::kDosDiskWriteError},
+      {"empty file", "", DosError::kNone, DosError::kNone, DosError::kNone, DosError::kReadPastEnd, "reading"},
+      {"one byte", "\x07", DosError::kNone, DosError::kNone, DosError::kNone, DosError::kReadPastEnd, "reading"},
+      {"open fails", Word(1, 0), DosError::kAccessDenied, DosError::kNone, DosError::kNone, DosError::kAccessDenied,
+       "opening"},
+      {"read fails", Word(1, 0), DosError::kNone, DosError::kDiskWriteError, DosError::kNone,
+       DosError::kDiskWriteError, "reading"},
+      {"close fails", Word(1, 0), DosError::kNone, DosError::kNone, DosError::kFileNotOpen, DosError::kFileNotOpen,
+       "closing"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     FakeFileSystem fs;
     fs.AddFile("C:\\IN\\lastread", c.bytes);
-    if (c.open_failure) fs.FailOpen("C:\\IN\\lastread", c.open_failure);
-    if (c.read_failure) fs.FailRead("C:\\IN\\lastread", c.read_failure);
+    if (c.open_failure != DosError::kNone) fs.FailOpen("C:\\IN\\lastread", c.open_failure);
+    if (c.read_failure != DosError::kNone) fs.FailRead("C:\\IN\\lastread", c.read_failure);
+    if (c.close_failure != DosError::kNone) fs.FailClose("C:\\IN\\lastread", c.close_failure);
     try {
       ReadLastRead(fs, "C:\\IN\\");
       ADD_FAILURE() << "no IoFailure";
     } catch (const platform::IoFailure& failure) {
       EXPECT_EQ(c.code, failure.code);
+      EXPECT_EQ(c.operation, failure.operation);
       EXPECT_EQ("C:\\IN\\lastread", failure.path);
     }
   }

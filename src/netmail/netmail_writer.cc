@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "clock/date_text.h"
@@ -40,16 +41,17 @@ MessageText::~MessageText() {
 }
 
 void MessageText::Discard() {
-  file_->Close();
+  // Only called on the way to a stop that reports the first failure.
+  std::ignore = file_->Close();
   file_.reset();
-  fs_.Delete(path_.view());
+  std::ignore = fs_.Delete(path_);
 }
 
 void MessageText::Write(std::string_view bytes) {
-  if (!file_) platform::CheckIo(platform::kDosFileNotOpen, "writing", path_.view());
-  if (int code = file_->Write(bytes); code != platform::kDosOk) {
+  if (!file_) platform::CheckIo(platform::DosError::kFileNotOpen, "writing", path_.view());
+  if (platform::IoStatus status = file_->Write(bytes); !status.ok()) {
     Discard();
-    platform::CheckIo(code, "writing", path_.view());
+    platform::CheckIo(status, "writing", path_.view());
   }
 }
 
@@ -60,12 +62,12 @@ void MessageText::WriteLine(std::string_view text) {
 }
 
 void MessageText::Close() {
-  if (!file_) platform::CheckIo(platform::kDosFileNotOpen, "closing", path_.view());
-  int code = file_->Close();
+  if (!file_) platform::CheckIo(platform::DosError::kFileNotOpen, "closing", path_.view());
+  platform::IoStatus status = file_->Close();
   file_.reset();
-  if (code != platform::kDosOk) {
-    fs_.Delete(path_.view());
-    platform::CheckIo(code, "closing", path_.view());
+  if (!status.ok()) {
+    std::ignore = fs_.Delete(path_);  // the close failure is the one to report
+    platform::CheckIo(status, "closing", path_.view());
   }
 }
 
@@ -115,7 +117,7 @@ std::uint8_t CreateNetmail(platform::FileSystem& fs, platform::Clock& clock, con
 
   ShortText path = working_folder + dates::IntText(number) + ".msg";
   std::unique_ptr<platform::OutputFile> file;
-  platform::CheckIo(fs.CreateNew(path.view(), &file), "creating", path.view());
+  platform::CheckIo(fs.CreateNew(path, &file), "creating", path.view());
   auto text = std::make_unique<MessageText>(fs, path, std::move(file));
 
   text->Write(EncodeMsgHeader(header));

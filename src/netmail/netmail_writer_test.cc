@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "netmail/msg_header.h"
@@ -156,7 +157,7 @@ TEST_F(NetmailWriterTest, ExistingReadOnlyFileIsNeitherReplacedNorRemoved) {
     CreateNetmail(fs_, clock_, kFolder, "2:461/77", "2:461/1", "A", "B", "S", "05/11", "14:22:07", 1, &message);
     ADD_FAILURE() << "no IoFailure";
   } catch (const platform::IoFailure& failure) {
-    EXPECT_EQ(platform::kDosAccessDenied, failure.code);
+    EXPECT_EQ(platform::DosError::kAccessDenied, failure.code);
     EXPECT_EQ("creating", failure.operation);
     EXPECT_EQ("C:\\FIDO\\NETMAIL\\1.msg", failure.path);
   }
@@ -173,7 +174,7 @@ TEST_F(NetmailWriterTest, FailedWriteRemovesThePartialMessage) {
     SCOPED_TRACE(c.name);
     fs_ = FakeFileSystem();
     fs_.AddFile("C:\\FIDO\\NETMAIL\\1.msg", "old");
-    fs_.FailWrite(c.failing_write, platform::kDosDiskWriteError);
+    fs_.FailWrite(c.failing_write, platform::DosError::kDiskWriteError);
     std::unique_ptr<MessageText> message;
     try {
       CreateNetmail(fs_, clock_, kFolder, "2:461/77", "2:461/1.3", "A", "B", "S", "05/11", "14:22:07", 1,
@@ -182,7 +183,7 @@ TEST_F(NetmailWriterTest, FailedWriteRemovesThePartialMessage) {
       message->Close();
       ADD_FAILURE() << "no IoFailure";
     } catch (const platform::IoFailure& failure) {
-      EXPECT_EQ(platform::kDosDiskWriteError, failure.code);
+      EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
       EXPECT_EQ("C:\\FIDO\\NETMAIL\\2.msg", failure.path);
     }
     EXPECT_EQ(std::vector<std::string>{"1.msg"}, fs_.FilesIn(kFolder));
@@ -192,20 +193,20 @@ TEST_F(NetmailWriterTest, FailedWriteRemovesThePartialMessage) {
 // Hands out files whose close fails, as a full disk can report at the end.
 class CloseFailingFileSystem : public FakeFileSystem {
  public:
-  int CreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override {
-    int code = FakeFileSystem::CreateNew(path, file);
-    if (code == platform::kDosOk) *file = std::make_unique<FailingClose>(std::move(*file));
-    return code;
+  platform::IoStatus DoCreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override {
+    platform::IoStatus status = FakeFileSystem::DoCreateNew(path, file);
+    if (status.ok()) *file = std::make_unique<FailingClose>(std::move(*file));
+    return status;
   }
 
  private:
   class FailingClose : public platform::OutputFile {
    public:
     explicit FailingClose(std::unique_ptr<platform::OutputFile> inner) : inner_(std::move(inner)) {}
-    int Write(std::string_view bytes) override { return inner_->Write(bytes); }
-    int Close() override {
-      inner_->Close();
-      return platform::kDosDiskWriteError;
+    platform::IoStatus Write(std::string_view bytes) override { return inner_->Write(bytes); }
+    platform::IoStatus Close() override {
+      std::ignore = inner_->Close();  // the failure below is what this double is for
+      return platform::DosError::kDiskWriteError;
     }
 
    private:
@@ -225,7 +226,7 @@ TEST(NetmailWriterClose, FailedCloseRemovesTheMessage) {
     message->Close();
     ADD_FAILURE() << "no IoFailure";
   } catch (const platform::IoFailure& failure) {
-    EXPECT_EQ(platform::kDosDiskWriteError, failure.code);
+    EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
     EXPECT_EQ("closing", failure.operation);
   }
   EXPECT_TRUE(fs.FilesIn(kFolder).empty());

@@ -44,7 +44,7 @@ char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - '
 ConsoleSink DescriptorSink(int fd, std::string name) {
   return [fd, name = std::move(name)](std::string_view bytes) {
     if (int error = WriteAll(fd, bytes); error != 0) {
-      throw IoFailure{DosErrorFromErrno(error, kDosDiskWriteError), "writing", name};
+      throw IoFailure(IoStatus::FromErrno(error, DosError::kDiskWriteError), "writing", name);
     }
   };
 }

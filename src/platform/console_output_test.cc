@@ -76,7 +76,7 @@ TEST(DescriptorSink, WritesAllBytesAndThrowsOnFailure) {
     DescriptorSink(ends[1], "standard output")("x");
     FAIL() << "no IoFailure";
   } catch (const IoFailure& failure) {
-    EXPECT_EQ(kDosFileNotOpen, failure.code);
+    EXPECT_EQ(DosError::kFileNotOpen, failure.code);
     EXPECT_EQ("writing", failure.operation);
     EXPECT_EQ("standard output", failure.path);
   }

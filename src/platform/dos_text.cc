@@ -106,9 +106,9 @@ ShortText DosTextReader::ReadPiece() {
   return ShortText(scratch_);
 }
 
-std::unique_ptr<InputFile> OpenForReading(FileSystem& fs, std::string_view path) {
+std::unique_ptr<InputFile> OpenForReading(FileSystem& fs, const ShortText& path) {
   std::unique_ptr<InputFile> file;
-  CheckIo(fs.OpenRead(path, &file), "opening", path);
+  CheckIo(fs.OpenRead(path, &file), "opening", path.view());
   return file;
 }
 

@@ -63,7 +63,7 @@ class DosTextReader {
 };
 
 /// Opens `path` for reading; a failure throws IoFailure ("opening").
-std::unique_ptr<InputFile> OpenForReading(FileSystem& fs, std::string_view path);
+std::unique_ptr<InputFile> OpenForReading(FileSystem& fs, const ShortText& path);
 
 }  // namespace wfy::platform
 

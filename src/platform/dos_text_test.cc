@@ -112,14 +112,14 @@ TEST(DosTextReader, CtrlZEndsTheFileWhereverItFalls) {
 TEST(DosTextReader, ReadFailureIsAnIoStopNamingThePath) {
   testing::FakeFileSystem fs;
   fs.AddFile("C:\\LOG\\CHAT.LOG", "A\r\n");
-  fs.FailRead("C:\\LOG\\CHAT.LOG", kDosDiskWriteError);
+  fs.FailRead("C:\\LOG\\CHAT.LOG", DosError::kDiskWriteError);
   auto file = OpenForReading(fs, "C:\\LOG\\CHAT.LOG");
   DosTextReader reader(*file, "C:\\LOG\\CHAT.LOG");
   try {
     reader.ReadLine();
     FAIL() << "no failure";
   } catch (const IoFailure& failure) {
-    EXPECT_EQ(kDosDiskWriteError, failure.code);
+    EXPECT_EQ(DosError::kDiskWriteError, failure.code);
     EXPECT_EQ("C:\\LOG\\CHAT.LOG", failure.path);
   }
 }
@@ -130,7 +130,7 @@ TEST(DosTextReader, OpeningAMissingFileIsAnIoStop) {
     OpenForReading(fs, "NOPE.TXT");
     FAIL() << "no failure";
   } catch (const IoFailure& failure) {
-    EXPECT_EQ(kDosFileNotFound, failure.code);
+    EXPECT_EQ(DosError::kFileNotFound, failure.code);
     EXPECT_EQ("I/O error 2 (file not found) opening NOPE.TXT", IoFailureLine(failure));
   }
 }

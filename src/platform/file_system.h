@@ -7,19 +7,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io_failure.h"
+#include "platform/short_text.h"
+
 namespace wfy::platform {
 
 /// The three outcomes of looking up one directory entry, as DOS tells them apart
 /// (codes 0, 2 and anything else).
 enum class EntryLookup { kFound, kFileNotFound, kOtherFailure };
 
-/// A file open for reading. Every call returns a DOS error number (0 = done).
+/// A file open for reading.
 class InputFile {
  public:
   virtual ~InputFile() = default;
   /// Reads up to `size` bytes; `*got` is 0 at the end of the file.
-  virtual int Read(char* buffer, std::size_t size, std::size_t* got) = 0;
-  virtual int Close() = 0;
+  virtual IoStatus Read(char* buffer, std::size_t size, std::size_t* got) = 0;
+  /// Reading after Close gives kFileNotOpen, and so does a second Close.
+  virtual IoStatus Close() = 0;
 };
 
 /// A file open for writing at its end. Every write reaches the file at once.
@@ -27,37 +31,53 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   /// Writes all bytes or fails.
-  virtual int Write(std::string_view bytes) = 0;
-  virtual int Close() = 0;
+  virtual IoStatus Write(std::string_view bytes) = 0;
+  virtual IoStatus Close() = 0;
 };
 
 /// Path texts are passed exactly as the program built them (backslashes,
-/// drive letters); each implementation maps them to its own storage.
+/// drive letters); each implementation maps them to its own storage in the
+/// protected verbs. The public verbs are the same for every implementation.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// True when the path is a file that opens for reading and writing and is
-  /// not read-only; a folder counts as absent.
-  virtual bool FileExists(std::string_view path) = 0;
+  /// True when the path is a regular file that opens for reading and
+  /// writing and is not read-only; anything else counts as absent.
+  bool FileExists(const ShortText& path);
   /// True when the path is a folder that can be entered; "" is true.
-  virtual bool DirectoryExists(std::string_view path) = 0;
+  bool DirectoryExists(const ShortText& path);
   /// Looks up an entry of any kind.
-  virtual EntryLookup LookupEntry(std::string_view path) = 0;
+  EntryLookup LookupEntry(const ShortText& path);
 
-  virtual int OpenRead(std::string_view path, std::unique_ptr<InputFile>* file) = 0;
-  /// Creates a new file; an existing one (in any letter case) is never replaced
-  /// and gives kDosAccessDenied.
-  virtual int CreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
-  /// Creates a file, replacing one that is there.
-  virtual int CreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
-  /// Opens an existing file for writing at its end.
-  virtual int OpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
-  virtual int Delete(std::string_view path) = 0;
+  /// Opens a regular file for reading; anything else gives kAccessDenied.
+  IoStatus OpenRead(const ShortText& path, std::unique_ptr<InputFile>* file);
+  /// Creates a new file; an existing one (in any letter case) is never
+  /// replaced and gives kAccessDenied.
+  IoStatus CreateNew(const ShortText& path, std::unique_ptr<OutputFile>* file);
+  /// Creates a file, replacing a regular file that is there; a folder or a
+  /// read-only file gives kAccessDenied.
+  IoStatus CreateOrReplace(const ShortText& path, std::unique_ptr<OutputFile>* file);
+  /// Opens an existing regular file for writing at its end; a read-only file
+  /// gives kAccessDenied.
+  IoStatus OpenAppend(const ShortText& path, std::unique_ptr<OutputFile>* file);
+  /// Removes a file; a folder or a read-only file gives kAccessDenied.
+  IoStatus Delete(const ShortText& path);
+
+ protected:
+  // Each implementation's own work, on the path text as given.
+  virtual bool DoFileExists(std::string_view path) = 0;
+  virtual bool DoDirectoryExists(std::string_view path) = 0;
+  virtual EntryLookup DoLookupEntry(std::string_view path) = 0;
+  virtual IoStatus DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) = 0;
+  virtual IoStatus DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
+  virtual IoStatus DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
+  virtual IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
+  virtual IoStatus DoDelete(std::string_view path) = 0;
 };
 
-/// Reads a whole file into `bytes`; returns a DOS error number.
-int ReadWholeFile(FileSystem& fs, std::string_view path, std::string* bytes);
+/// Reads a whole file into `bytes`.
+IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes);
 
 }  // namespace wfy::platform
 

@@ -4,52 +4,54 @@
 
 namespace wfy::platform {
 
-std::string_view DosErrorName(int code) {
+std::string_view DosErrorName(DosError code) {
   switch (code) {
-    case kDosFileNotFound: return "file not found";
-    case kDosPathNotFound: return "path not found";
-    case kDosTooManyOpenFiles: return "too many open files";
-    case kDosAccessDenied: return "access denied";
-    case kDosReadPastEnd: return "read past end of file";
-    case kDosDiskWriteError: return "disk write error";
-    case kDosFileNotOpen: return "file not open";
-    case kDosOutOfMemory: return "out of memory";
-    default: return "error";
+    case DosError::kFileNotFound: return "file not found";
+    case DosError::kPathNotFound: return "path not found";
+    case DosError::kTooManyOpenFiles: return "too many open files";
+    case DosError::kAccessDenied: return "access denied";
+    case DosError::kReadPastEnd: return "read past end of file";
+    case DosError::kDiskWriteError: return "disk write error";
+    case DosError::kFileNotOpen: return "file not open";
+    case DosError::kOutOfMemory: return "out of memory";
+    case DosError::kNone: break;
   }
+  return "error";
 }
 
 std::string IoFailureLine(const IoFailure& failure) {
-  std::string line = "I/O error " + std::to_string(failure.code) + " (";
+  std::string line = "I/O error " + std::to_string(DosErrorNumber(failure.code)) + " (";
   line += DosErrorName(failure.code);
   line += ") " + failure.operation + " " + failure.path;
   return line;
 }
 
-void CheckIo(int code, std::string_view operation, std::string_view path) {
-  if (code != kDosOk) throw IoFailure{code, std::string(operation), std::string(path)};
+void CheckIo(IoStatus status, std::string_view operation, std::string_view path) {
+  if (!status.ok()) throw IoFailure(status, operation, path);
 }
 
-int DosErrorFromErrno(int error, int fallback) {
+DosError DosErrorFromErrno(int error, DosError fallback) {
   switch (error) {
-    case ENOENT: return kDosFileNotFound;
+    case ENOENT: return DosError::kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return kDosPathNotFound;
+    case ELOOP: return DosError::kPathNotFound;
     case EMFILE:
-    case ENFILE: return kDosTooManyOpenFiles;
+    case ENFILE: return DosError::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EEXIST:
     case EISDIR:
     case EROFS:
     case ETXTBSY:
-    case EBUSY: return kDosAccessDenied;
+    case EBUSY: return DosError::kAccessDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-    case EIO: return kDosDiskWriteError;
-    case ENOMEM: return kDosOutOfMemory;
-    case EBADF: return kDosFileNotOpen;
+    case EPIPE:
+    case EIO: return DosError::kDiskWriteError;
+    case ENOMEM: return DosError::kOutOfMemory;
+    case EBADF: return DosError::kFileNotOpen;
     default: return fallback;
   }
 }

@@ -1,4 +1,5 @@
-// The stop for a file or console operation that no caller tests.
+// Typed results of file and console operations, and the stop for one that no
+// caller tests.
 #ifndef WFY_PLATFORM_IO_FAILURE_H_
 #define WFY_PLATFORM_IO_FAILURE_H_
 
@@ -7,37 +8,66 @@
 
 namespace wfy::platform {
 
-/// DOS-style error numbers: the run's exit status after an I/O failure.
-enum DosError : int {
-  kDosOk = 0,
-  kDosFileNotFound = 2,
-  kDosPathNotFound = 3,
-  kDosTooManyOpenFiles = 4,
-  kDosAccessDenied = 5,
-  kDosReadPastEnd = 100,
-  kDosDiskWriteError = 101,
-  kDosFileNotOpen = 103,
-  kDosOutOfMemory = 203,
+/// DOS error numbers, the same on every host: the run's exit status after an
+/// I/O failure.
+enum class DosError : int {
+  kNone = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kReadPastEnd = 100,
+  kDiskWriteError = 101,
+  kFileNotOpen = 103,
+  kOutOfMemory = 203,
+};
+
+/// The number itself (the exit status and the number in the report line).
+constexpr int DosErrorNumber(DosError code) { return static_cast<int>(code); }
+
+/// Short English name of a DOS error ("access denied").
+std::string_view DosErrorName(DosError code);
+
+/// Maps an errno value of a failed system call to the DOS error.
+DosError DosErrorFromErrno(int error, DosError fallback);
+
+/// The outcome of one file operation: done, or a DOS error together with the
+/// host's own error number (errno) that caused it, 0 when there is none.
+class [[nodiscard]] IoStatus {
+ public:
+  IoStatus() = default;
+  IoStatus(DosError code, int host_error = 0) : code_(code), host_error_(host_error) {}
+  /// The status for a failed system call that left `error` in errno.
+  static IoStatus FromErrno(int error, DosError fallback) { return IoStatus(DosErrorFromErrno(error, fallback), error); }
+
+  bool ok() const { return code_ == DosError::kNone; }
+  DosError code() const { return code_; }
+  int host_error() const { return host_error_; }
+
+  /// Compares the DOS error only.
+  friend bool operator==(const IoStatus& status, DosError code) { return status.code_ == code; }
+
+ private:
+  DosError code_ = DosError::kNone;
+  int host_error_ = 0;
 };
 
 /// Thrown to end the run at once; only the run driver catches it.
 struct IoFailure {
-  int code;
+  IoFailure(IoStatus status, std::string_view operation_text, std::string_view path_text)
+      : code(status.code()), host_error(status.host_error()), operation(operation_text), path(path_text) {}
+
+  DosError code;
+  int host_error;         // errno behind it, 0 when none
   std::string operation;  // "reading", "creating", ...
   std::string path;       // as the program built it, DOS style
 };
 
-/// Short English name of a DOS error number ("access denied").
-std::string_view DosErrorName(int code);
-
 /// The one report line: "I/O error 5 (access denied) creating C:\X\3.msg".
 std::string IoFailureLine(const IoFailure& failure);
 
-/// Throws IoFailure when `code` is not kDosOk.
-void CheckIo(int code, std::string_view operation, std::string_view path);
-
-/// Maps an errno value of a failed system call to the DOS number.
-int DosErrorFromErrno(int error, int fallback);
+/// Throws IoFailure when `status` is not ok.
+void CheckIo(IoStatus status, std::string_view operation, std::string_view path);
 
 }  // namespace wfy::platform
 

@@ -118,11 +118,19 @@ bool ParentIsFolder(std::string path) {
   return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-/// The DOS number for an open that failed: a missing file in an existing
-/// folder is "file not found", a missing folder "path not found".
-int OpenFailure(int error, const std::string& host_path, int fallback) {
-  if (error == ENOENT) return ParentIsFolder(host_path) ? kDosFileNotFound : kDosPathNotFound;
-  return DosErrorFromErrno(error, fallback);
+/// The status for an open that failed: a missing file in an existing folder
+/// is "file not found", a missing folder "path not found".
+IoStatus OpenFailure(int error, const std::string& host_path, DosError fallback) {
+  if (error == ENOENT) {
+    return IoStatus(ParentIsFolder(host_path) ? DosError::kFileNotFound : DosError::kPathNotFound, error);
+  }
+  return IoStatus::FromErrno(error, fallback);
+}
+
+/// The status for a create that failed: a missing folder is "path not found".
+IoStatus CreateFailure(int error) {
+  if (error == ENOENT) return IoStatus(DosError::kPathNotFound, error);
+  return IoStatus::FromErrno(error, DosError::kAccessDenied);
 }
 
 /// close(2); an EINTR leaves the descriptor closed on the hosts we run on.
@@ -132,11 +140,11 @@ int CloseDescriptor(int fd) {
 }
 
 // Closes a descriptor a file object owns and marks it closed.
-int CloseOwned(int& fd) {
-  if (fd < 0) return kDosFileNotOpen;
+IoStatus CloseOwned(int& fd) {
+  if (fd < 0) return DosError::kFileNotOpen;
   int error = CloseDescriptor(fd);
   fd = -1;
-  return error == 0 ? kDosOk : DosErrorFromErrno(error, kDosDiskWriteError);
+  return error == 0 ? IoStatus() : IoStatus::FromErrno(error, DosError::kDiskWriteError);
 }
 
 class PosixInputFile : public InputFile {
@@ -146,20 +154,20 @@ class PosixInputFile : public InputFile {
     if (fd_ >= 0) CloseDescriptor(fd_);
   }
 
-  int Read(char* buffer, std::size_t size, std::size_t* got) override {
+  IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
     *got = 0;
-    if (fd_ < 0) return kDosFileNotOpen;
+    if (fd_ < 0) return DosError::kFileNotOpen;
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) {
         *got = static_cast<std::size_t>(n);
-        return kDosOk;
+        return IoStatus();
       }
-      if (errno != EINTR) return DosErrorFromErrno(errno, kDosReadPastEnd);
+      if (errno != EINTR) return IoStatus::FromErrno(errno, DosError::kReadPastEnd);
     }
   }
 
-  int Close() override { return CloseOwned(fd_); }
+  IoStatus Close() override { return CloseOwned(fd_); }
 
  private:
   int fd_;
@@ -172,13 +180,13 @@ class PosixOutputFile : public OutputFile {
     if (fd_ >= 0) CloseDescriptor(fd_);
   }
 
-  int Write(std::string_view bytes) override {
-    if (fd_ < 0) return kDosFileNotOpen;
+  IoStatus Write(std::string_view bytes) override {
+    if (fd_ < 0) return DosError::kFileNotOpen;
     int error = WriteAll(fd_, bytes);
-    return error == 0 ? kDosOk : DosErrorFromErrno(error, kDosDiskWriteError);
+    return error == 0 ? IoStatus() : IoStatus::FromErrno(error, DosError::kDiskWriteError);
   }
 
-  int Close() override { return CloseOwned(fd_); }
+  IoStatus Close() override { return CloseOwned(fd_); }
 
  private:
   int fd_;
@@ -194,7 +202,7 @@ std::optional<std::string> RealFileSystem::HostPath(std::string_view path) const
   return ResolveLetterCase(*mapped);
 }
 
-bool RealFileSystem::FileExists(std::string_view path) {
+bool RealFileSystem::DoFileExists(std::string_view path) {
   std::optional<std::string> host = HostPath(path);
   if (!host || host->empty()) return false;
   // O_NONBLOCK: probing a FIFO must not wait for a writer.
@@ -203,12 +211,12 @@ bool RealFileSystem::FileExists(std::string_view path) {
   struct stat info;
   bool usable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0;
   if (int error = CloseDescriptor(fd); error != 0) {
-    throw IoFailure{DosErrorFromErrno(error, kDosDiskWriteError), "closing", std::string(path)};
+    throw IoFailure(IoStatus::FromErrno(error, DosError::kDiskWriteError), "closing", path);
   }
   return usable;
 }
 
-bool RealFileSystem::DirectoryExists(std::string_view path) {
+bool RealFileSystem::DoDirectoryExists(std::string_view path) {
   if (path.empty()) return true;
   std::optional<std::string> host = HostPath(path);
   if (!host) return false;
@@ -217,7 +225,7 @@ bool RealFileSystem::DirectoryExists(std::string_view path) {
   return ::faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) == 0;
 }
 
-EntryLookup RealFileSystem::LookupEntry(std::string_view path) {
+EntryLookup RealFileSystem::DoLookupEntry(std::string_view path) {
   if (path.empty()) return EntryLookup::kOtherFailure;
   std::optional<std::string> host = HostPath(path);
   if (!host) return EntryLookup::kOtherFailure;
@@ -227,72 +235,72 @@ EntryLookup RealFileSystem::LookupEntry(std::string_view path) {
   return EntryLookup::kOtherFailure;
 }
 
-int RealFileSystem::OpenRead(std::string_view path, std::unique_ptr<InputFile>* file) {
+IoStatus RealFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) {
   std::optional<std::string> host = HostPath(path);
-  if (!host) return kDosPathNotFound;
+  if (!host) return DosError::kPathNotFound;
   int fd = ::open(host->c_str(), O_RDONLY | kOpenFlags);
-  if (fd < 0) return OpenFailure(errno, *host, kDosAccessDenied);
+  if (fd < 0) return OpenFailure(errno, *host, DosError::kAccessDenied);
   struct stat info;
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     CloseDescriptor(fd);
-    return kDosAccessDenied;
+    return DosError::kAccessDenied;
   }
   *file = std::make_unique<PosixInputFile>(fd);
-  return kDosOk;
+  return IoStatus();
 }
 
-int RealFileSystem::CreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) {
+IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) {
   std::optional<std::string> host = HostPath(path);
-  if (!host) return kDosPathNotFound;
+  if (!host) return DosError::kPathNotFound;
   // The resolved path names an existing entry in any letter case, if there is one.
-  if (EntryExists(*host)) return kDosAccessDenied;
+  if (EntryExists(*host)) return DosError::kAccessDenied;
   int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
-  if (fd < 0) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, kDosAccessDenied);
+  if (fd < 0) return CreateFailure(errno);
   *file = std::make_unique<PosixOutputFile>(fd);
-  return kDosOk;
+  return IoStatus();
 }
 
-int RealFileSystem::CreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) {
+IoStatus RealFileSystem::DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) {
   std::optional<std::string> host = HostPath(path);
-  if (!host) return kDosPathNotFound;
+  if (!host) return DosError::kPathNotFound;
   struct stat info;
   if (::stat(host->c_str(), &info) == 0 &&
       (S_ISDIR(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0)) {
-    return kDosAccessDenied;
+    return DosError::kAccessDenied;
   }
   // Never through a symbolic link: a link planted under the fixed temporary
   // name must not make us truncate the file it points to.
   int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | kOpenFlags, 0666);
-  if (fd < 0 && errno == ELOOP) return kDosAccessDenied;
-  if (fd < 0) return errno == ENOENT ? kDosPathNotFound : DosErrorFromErrno(errno, kDosAccessDenied);
+  if (fd < 0 && errno == ELOOP) return IoStatus(DosError::kAccessDenied, ELOOP);
+  if (fd < 0) return CreateFailure(errno);
   *file = std::make_unique<PosixOutputFile>(fd);
-  return kDosOk;
+  return IoStatus();
 }
 
-int RealFileSystem::OpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) {
+IoStatus RealFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) {
   std::optional<std::string> host = HostPath(path);
-  if (!host) return kDosPathNotFound;
+  if (!host) return DosError::kPathNotFound;
   int fd = ::open(host->c_str(), O_WRONLY | O_APPEND | kOpenFlags);
-  if (fd < 0) return OpenFailure(errno, *host, kDosAccessDenied);
+  if (fd < 0) return OpenFailure(errno, *host, DosError::kAccessDenied);
   struct stat info;
   if (::fstat(fd, &info) != 0 || (info.st_mode & kAnyWriteBit) == 0) {
     CloseDescriptor(fd);
-    return kDosAccessDenied;
+    return DosError::kAccessDenied;
   }
   *file = std::make_unique<PosixOutputFile>(fd);
-  return kDosOk;
+  return IoStatus();
 }
 
-int RealFileSystem::Delete(std::string_view path) {
+IoStatus RealFileSystem::DoDelete(std::string_view path) {
   std::optional<std::string> host = HostPath(path);
-  if (!host) return kDosPathNotFound;
+  if (!host) return DosError::kPathNotFound;
   struct stat info;
   if (::lstat(host->c_str(), &info) == 0 &&
       (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & kAnyWriteBit) == 0))) {
-    return kDosAccessDenied;
+    return DosError::kAccessDenied;
   }
-  if (::unlink(host->c_str()) != 0) return OpenFailure(errno, *host, kDosAccessDenied);
-  return kDosOk;
+  if (::unlink(host->c_str()) != 0) return OpenFailure(errno, *host, DosError::kAccessDenied);
+  return IoStatus();
 }
 
 }  // namespace wfy::platform

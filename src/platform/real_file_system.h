@@ -23,19 +23,17 @@ class RealFileSystem : public FileSystem {
   /// `environment` names the drive folders (WFY_DRIVE_C, ...).
   explicit RealFileSystem(EnvironmentLookup environment = ProcessEnvironment());
 
-  /// Throws IoFailure ("closing") when the probe cannot close the file again.
-  bool FileExists(std::string_view path) override;
-  bool DirectoryExists(std::string_view path) override;
-  EntryLookup LookupEntry(std::string_view path) override;
 
-  int OpenRead(std::string_view path, std::unique_ptr<InputFile>* file) override;
-  int CreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) override;
-  /// Refuses (kDosAccessDenied) a folder or a read-only file of that name.
-  int CreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) override;
-  /// Refuses (kDosAccessDenied) a read-only file.
-  int OpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) override;
-  /// Refuses (kDosAccessDenied) a read-only file and a folder.
-  int Delete(std::string_view path) override;
+ protected:
+  /// Throws IoFailure ("closing") when the probe cannot close the file again.
+  bool DoFileExists(std::string_view path) override;
+  bool DoDirectoryExists(std::string_view path) override;
+  EntryLookup DoLookupEntry(std::string_view path) override;
+  IoStatus DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) override;
+  IoStatus DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) override;
+  IoStatus DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) override;
+  IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) override;
+  IoStatus DoDelete(std::string_view path) override;
 
  private:
   /// The host path with letter case resolved; empty when the drive is unknown.

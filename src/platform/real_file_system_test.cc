@@ -53,7 +53,7 @@ class RealFileSystemTest : public ::testing::Test {
   }
   std::string Read(std::string_view dos_path) {
     std::string bytes;
-    EXPECT_EQ(kDosOk, ReadWholeFile(fs_, dos_path, &bytes)) << dos_path;
+    EXPECT_EQ(DosError::kNone, ReadWholeFile(fs_, dos_path, &bytes)) << dos_path;
     return bytes;
   }
 
@@ -110,10 +110,10 @@ TEST_F(RealFileSystemTest, FileWithoutWriteBitIsReadOnlyEvenForRoot) {
   ::chmod(Host("LOG/WFY.LOG").c_str(), 0444);
   EXPECT_FALSE(fs_.FileExists("C:\\LOG\\WFY.LOG"));
   std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(kDosAccessDenied, fs_.OpenAppend("C:\\LOG\\WFY.LOG", &out));
-  EXPECT_EQ(kDosAccessDenied, fs_.CreateOrReplace("C:\\LOG\\WFY.LOG", &out));
-  EXPECT_EQ(kDosAccessDenied, fs_.CreateNew("C:\\LOG\\WFY.LOG", &out));
-  EXPECT_EQ(kDosAccessDenied, fs_.Delete("C:\\LOG\\WFY.LOG"));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.OpenAppend("C:\\LOG\\WFY.LOG", &out));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateOrReplace("C:\\LOG\\WFY.LOG", &out));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateNew("C:\\LOG\\WFY.LOG", &out));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.Delete("C:\\LOG\\WFY.LOG"));
   EXPECT_EQ(nullptr, out);
   EXPECT_EQ("old\r\n", Bytes("LOG/WFY.LOG"));
   // Reading a read-only file is fine.
@@ -136,15 +136,15 @@ TEST_F(RealFileSystemTest, CreateNewKeepsTheNameAsWrittenInTheResolvedFolder) {
   MakeFolder("FIDO/NETMAIL");
   mode_t mask = ::umask(027);
   std::unique_ptr<OutputFile> out;
-  ASSERT_EQ(kDosOk, fs_.CreateNew("C:\\fido\\netmail\\4.msg", &out));
+  ASSERT_EQ(DosError::kNone, fs_.CreateNew("C:\\fido\\netmail\\4.msg", &out));
   ::umask(mask);
-  ASSERT_EQ(kDosOk, out->Write("AREA"));
+  ASSERT_EQ(DosError::kNone, out->Write("AREA"));
   // No buffering: the bytes are in the file before it is closed.
   EXPECT_EQ("AREA", Bytes("FIDO/NETMAIL/4.msg"));
-  ASSERT_EQ(kDosOk, out->Write(std::string("\0\r\n", 3)));
-  EXPECT_EQ(kDosOk, out->Close());
-  EXPECT_EQ(kDosFileNotOpen, out->Write("late"));
-  EXPECT_EQ(kDosFileNotOpen, out->Close());
+  ASSERT_EQ(DosError::kNone, out->Write(std::string("\0\r\n", 3)));
+  EXPECT_EQ(DosError::kNone, out->Close());
+  EXPECT_EQ(DosError::kFileNotOpen, out->Write("late"));
+  EXPECT_EQ(DosError::kFileNotOpen, out->Close());
   EXPECT_EQ(std::string("AREA\0\r\n", 7), Bytes("FIDO/NETMAIL/4.msg"));
   EXPECT_FALSE(fs::exists(Host("fido/netmail/4.msg")));
 
@@ -157,9 +157,9 @@ TEST_F(RealFileSystemTest, CreateNewNeverReplacesAFileInAnyLetterCase) {
   MakeFile("NETMAIL/3.MSG", "keep");
   MakeFolder("NETMAIL/SUB");
   std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(kDosAccessDenied, fs_.CreateNew("C:\\NETMAIL\\3.MSG", &out));
-  EXPECT_EQ(kDosAccessDenied, fs_.CreateNew("C:\\netmail\\3.msg", &out));
-  EXPECT_EQ(kDosAccessDenied, fs_.CreateNew("C:\\NETMAIL\\sub", &out));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateNew("C:\\NETMAIL\\3.MSG", &out));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateNew("C:\\netmail\\3.msg", &out));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateNew("C:\\NETMAIL\\sub", &out));
   EXPECT_EQ(nullptr, out);
   EXPECT_EQ("keep", Bytes("NETMAIL/3.MSG"));
   EXPECT_FALSE(fs::exists(Host("NETMAIL/3.msg")));
@@ -171,8 +171,8 @@ TEST_F(RealFileSystemTest, CreateFailsWithPathNotFoundWhenTheFolderIsMissing) {
   for (const char* path : kPaths) {
     SCOPED_TRACE(path);
     std::unique_ptr<OutputFile> out;
-    EXPECT_EQ(kDosPathNotFound, fs_.CreateNew(path, &out));
-    EXPECT_EQ(kDosPathNotFound, fs_.CreateOrReplace(path, &out));
+    EXPECT_EQ(DosError::kPathNotFound, fs_.CreateNew(path, &out));
+    EXPECT_EQ(DosError::kPathNotFound, fs_.CreateOrReplace(path, &out));
     EXPECT_EQ(nullptr, out);
   }
   EXPECT_EQ(1, std::distance(fs::directory_iterator(root_), fs::directory_iterator()));
@@ -181,18 +181,18 @@ TEST_F(RealFileSystemTest, CreateFailsWithPathNotFoundWhenTheFolderIsMissing) {
 TEST_F(RealFileSystemTest, CreateOrReplaceTruncatesButRefusesAFolder) {
   MakeFile("$$$.$$$", "previous chat");
   std::unique_ptr<OutputFile> out;
-  ASSERT_EQ(kDosOk, fs_.CreateOrReplace("C:$$$.$$$", &out));
+  ASSERT_EQ(DosError::kNone, fs_.CreateOrReplace("C:$$$.$$$", &out));
   EXPECT_EQ("", Bytes("$$$.$$$"));
-  ASSERT_EQ(kDosOk, out->Write("new"));
-  EXPECT_EQ(kDosOk, out->Close());
+  ASSERT_EQ(DosError::kNone, out->Write("new"));
+  EXPECT_EQ(DosError::kNone, out->Close());
   EXPECT_EQ("new", Bytes("$$$.$$$"));
 
-  ASSERT_EQ(kDosOk, fs_.CreateOrReplace("C:\\Tmp.Txt", &out));
+  ASSERT_EQ(DosError::kNone, fs_.CreateOrReplace("C:\\Tmp.Txt", &out));
   EXPECT_TRUE(fs::exists(Host("Tmp.Txt")));
 
   MakeFolder("SUB/$$$.$$$");
   out.reset();
-  EXPECT_EQ(kDosAccessDenied, fs_.CreateOrReplace("C:\\SUB\\$$$.$$$", &out));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateOrReplace("C:\\SUB\\$$$.$$$", &out));
   EXPECT_EQ(nullptr, out);
 }
 
@@ -200,7 +200,7 @@ TEST_F(RealFileSystemTest, CreateOrReplaceNeverFollowsALink) {
   MakeFile("precious.txt", "keep me");
   fs::create_symlink(Host("precious.txt"), Host("$$$.$$$"));
   std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(kDosAccessDenied, fs_.CreateOrReplace("C:$$$.$$$", &out));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateOrReplace("C:$$$.$$$", &out));
   EXPECT_EQ(nullptr, out);
   EXPECT_EQ("keep me", Bytes("precious.txt"));
 }
@@ -265,49 +265,49 @@ TEST_F(RealFileSystemTest, DirectoryExistsLeavesTheWorkingDirectoryAlone) {
 TEST_F(RealFileSystemTest, OpenAppendWritesAtTheEnd) {
   MakeFile("WFY.LOG", "first\r\n");
   std::unique_ptr<OutputFile> out;
-  ASSERT_EQ(kDosOk, fs_.OpenAppend("c:\\wfy.log", &out));
-  ASSERT_EQ(kDosOk, out->Write("second\r\n"));
+  ASSERT_EQ(DosError::kNone, fs_.OpenAppend("c:\\wfy.log", &out));
+  ASSERT_EQ(DosError::kNone, out->Write("second\r\n"));
   EXPECT_EQ("first\r\nsecond\r\n", Bytes("WFY.LOG"));
-  EXPECT_EQ(kDosOk, out->Close());
+  EXPECT_EQ(DosError::kNone, out->Close());
 
-  EXPECT_EQ(kDosFileNotFound, fs_.OpenAppend("C:\\NONE.LOG", &out));
-  EXPECT_EQ(kDosPathNotFound, fs_.OpenAppend("C:\\NONE\\WFY.LOG", &out));
-  EXPECT_EQ(kDosPathNotFound, fs_.OpenAppend("Q:\\WFY.LOG", &out));
+  EXPECT_EQ(DosError::kFileNotFound, fs_.OpenAppend("C:\\NONE.LOG", &out));
+  EXPECT_EQ(DosError::kPathNotFound, fs_.OpenAppend("C:\\NONE\\WFY.LOG", &out));
+  EXPECT_EQ(DosError::kPathNotFound, fs_.OpenAppend("Q:\\WFY.LOG", &out));
 }
 
 TEST_F(RealFileSystemTest, OpenReadTellsMissingFileFromMissingFolder) {
   MakeFolder("NETMAIL");
   std::unique_ptr<InputFile> in;
-  EXPECT_EQ(kDosFileNotFound, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
-  EXPECT_EQ(kDosPathNotFound, fs_.OpenRead("C:\\NONE\\LASTREAD", &in));
-  EXPECT_EQ(kDosPathNotFound, fs_.OpenRead("Q:\\LASTREAD", &in));
-  EXPECT_EQ(kDosAccessDenied, fs_.OpenRead("C:\\NETMAIL", &in));
+  EXPECT_EQ(DosError::kFileNotFound, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
+  EXPECT_EQ(DosError::kPathNotFound, fs_.OpenRead("C:\\NONE\\LASTREAD", &in));
+  EXPECT_EQ(DosError::kPathNotFound, fs_.OpenRead("Q:\\LASTREAD", &in));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.OpenRead("C:\\NETMAIL", &in));
   EXPECT_EQ(nullptr, in);
 
   MakeFile("NETMAIL/LASTREAD", "ab");
-  ASSERT_EQ(kDosOk, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
+  ASSERT_EQ(DosError::kNone, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
   char buffer[8];
   std::size_t got = 0;
-  EXPECT_EQ(kDosOk, in->Read(buffer, sizeof buffer, &got));
+  EXPECT_EQ(DosError::kNone, in->Read(buffer, sizeof buffer, &got));
   EXPECT_EQ(2u, got);
-  EXPECT_EQ(kDosOk, in->Read(buffer, sizeof buffer, &got));
+  EXPECT_EQ(DosError::kNone, in->Read(buffer, sizeof buffer, &got));
   EXPECT_EQ(0u, got);
-  EXPECT_EQ(kDosOk, in->Close());
-  EXPECT_EQ(kDosFileNotOpen, in->Read(buffer, sizeof buffer, &got));
+  EXPECT_EQ(DosError::kNone, in->Close());
+  EXPECT_EQ(DosError::kFileNotOpen, in->Read(buffer, sizeof buffer, &got));
 }
 
 TEST_F(RealFileSystemTest, DeleteRemovesTheFileInAnyLetterCase) {
   MakeFile("$$$.$$$", "x");
   MakeFolder("SUB");
-  EXPECT_EQ(kDosOk, fs_.Delete("C:\\$$$.$$$"));
+  EXPECT_EQ(DosError::kNone, fs_.Delete("C:\\$$$.$$$"));
   EXPECT_FALSE(fs::exists(Host("$$$.$$$")));
-  EXPECT_EQ(kDosFileNotFound, fs_.Delete("C:\\$$$.$$$"));
-  EXPECT_EQ(kDosPathNotFound, fs_.Delete("C:\\NONE\\$$$.$$$"));
-  EXPECT_EQ(kDosAccessDenied, fs_.Delete("C:\\SUB"));
+  EXPECT_EQ(DosError::kFileNotFound, fs_.Delete("C:\\$$$.$$$"));
+  EXPECT_EQ(DosError::kPathNotFound, fs_.Delete("C:\\NONE\\$$$.$$$"));
+  EXPECT_EQ(DosError::kAccessDenied, fs_.Delete("C:\\SUB"));
   EXPECT_TRUE(fs::is_directory(Host("SUB")));
 
   MakeFile("TEMP.TXT", "x");
-  EXPECT_EQ(kDosOk, fs_.Delete("C:\\temp.txt"));
+  EXPECT_EQ(DosError::kNone, fs_.Delete("C:\\temp.txt"));
   EXPECT_FALSE(fs::exists(Host("TEMP.TXT")));
 }
 

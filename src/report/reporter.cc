@@ -65,7 +65,7 @@ void Reporter::WriteLineScreen(const ShortText& text) {
 }
 
 void Reporter::WriteLogBytes(std::string_view bytes) {
-  if (!log_) throw platform::IoFailure{platform::kDosFileNotOpen, "writing", log_path_.str()};
+  if (!log_) platform::CheckIo(platform::DosError::kFileNotOpen, "writing", log_path_.view());
   platform::CheckIo(log_->Write(bytes), "writing", log_path_.view());
 }
 
@@ -108,9 +108,9 @@ void Reporter::CloseLog() {
   WriteLineLog();
   WriteLineLog();
   if (log_) {
-    int code = log_->Close();
+    platform::IoStatus status = log_->Close();
     log_.reset();
-    platform::CheckIo(code, "closing", log_path_.view());
+    platform::CheckIo(status, "closing", log_path_.view());
   }
 }
 

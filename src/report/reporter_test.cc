@@ -14,7 +14,7 @@ class ReporterTest : public ::testing::Test {
   ReporterTest() : reporter_(console_, clock_) {
     fs_.AddFile("wfy.log", "");
     std::unique_ptr<platform::OutputFile> log;
-    fs_.OpenAppend("wfy.log", &log);
+    EXPECT_TRUE(fs_.OpenAppend("wfy.log", &log).ok());
     reporter_.AttachLog(std::move(log), "wfy.log");
   }
   std::string Log() const { return fs_.Contents("wfy.log"); }
@@ -88,7 +88,7 @@ TEST_F(ReporterTest, FailedLogWriteIsAnIoStop) {
     reporter_.WriteLineBoth("Done!");
     FAIL() << "no failure";
   } catch (const platform::IoFailure& failure) {
-    EXPECT_EQ(101, failure.code);
+    EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
     EXPECT_EQ("I/O error 101 (disk write error) writing wfy.log", platform::IoFailureLine(failure));
   }
   EXPECT_EQ("Done!\n", console_.text());  // the screen is written first

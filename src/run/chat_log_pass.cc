@@ -2,6 +2,7 @@
 #include "run/chat_log_pass.h"
 
 #include <optional>
+#include <tuple>
 
 #include "config/address_alias.h"
 #include "config/control_file.h"
@@ -29,7 +30,8 @@ class TempTranscriptGuard {
  public:
   explicit TempTranscriptGuard(platform::FileSystem& fs) : fs_(fs) {}
   ~TempTranscriptGuard() {
-    if (armed_) fs_.Delete(kTempTranscript);
+    // Cleanup on the way out of a stop that reports its own failure.
+    if (armed_) std::ignore = fs_.Delete(kTempTranscript);
   }
   void Arm() { armed_ = true; }
   /// Deletes it now; a failure is an I/O stop.
@@ -79,8 +81,7 @@ class ChatLogScan {
   // temporary transcript and closes it with a separator line.
   void BufferPartnerBlock(TempTranscriptGuard& temp) {
     std::unique_ptr<platform::OutputFile> file;
-    int code = run_.host.fs.CreateOrReplace(kTempTranscript, &file);
-    platform::CheckIo(code, "creating", kTempTranscript);
+    platform::CheckIo(run_.host.fs.CreateOrReplace(kTempTranscript, &file), "creating", kTempTranscript);
     temp.Arm();
     while (!log_.AtEnd()) {
       log_.ReadLine(current_);
@@ -159,7 +160,7 @@ void SettleAliases(Run& run) {
     return;
   }
   s.AliasPath = InControlDir(s, s.AliasPath);
-  if (!run.host.fs.FileExists(s.AliasPath.view())) {
+  if (!run.host.fs.FileExists(s.AliasPath)) {
     report.WriteLineBoth("Address aliases file not found! Address aliases not used!");
     s.AliasPath.Clear();
     return;
@@ -200,12 +201,12 @@ void RunChatLogPass(Run& run) {
   while (!s.ChatLogPath.empty()) {
     s.ChatLogPath = InControlDir(s, s.ChatLogPath);
     report.WriteBoth("Searching for " + s.ChatLogPath + "... ");
-    if (!fs.FileExists(s.ChatLogPath.view())) {
+    if (!fs.FileExists(s.ChatLogPath)) {
       report.WriteLineBoth("Not Found!");
     } else {
       report.WriteLineBoth("OK!");
       report.WriteLineScreen("Reading " + s.ChatLogPath + ":");
-      std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, s.ChatLogPath.view());
+      std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, s.ChatLogPath);
       platform::DosTextReader reader(*file, s.ChatLogPath.str());
       ChatLogScan(run, reader).Scan();
       platform::CheckIo(file->Close(), "closing", s.ChatLogPath.view());

@@ -243,7 +243,7 @@ TEST_F(ChatLogPassTest, MessageThatCannotBeCreatedIsReportedAndThePassGoesOn) {
 
 TEST_F(ChatLogPassTest, UnreadableChatLogEndsTheRunWithItsErrorNumber) {
   SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2"});
-  node_.fs.FailRead("C:\\TMAIL\\CHAT.LOG", platform::kDosDiskWriteError);
+  node_.fs.FailRead("C:\\TMAIL\\CHAT.LOG", platform::DosError::kDiskWriteError);
   EXPECT_EQ(101, RunFor("14/06"));
   ASSERT_EQ(1u, node_.console.io_failures().size());
   EXPECT_EQ("I/O error 101 (disk write error) reading C:\\TMAIL\\CHAT.LOG", node_.console.io_failures()[0]);

@@ -21,13 +21,13 @@ bool OpenLog(Run& run) {
   platform::FileSystem& fs = run.host.fs;
   const ShortText& path = run.settings.LogPath;
   std::unique_ptr<platform::OutputFile> log;
-  if (fs.FileExists(path.view())) {
-    if (fs.OpenAppend(path.view(), &log) != platform::kDosOk) return false;
+  if (fs.FileExists(path)) {
+    if (!fs.OpenAppend(path, &log).ok()) return false;
   } else {
-    if (fs.CreateNew(path.view(), &log) != platform::kDosOk) return false;
+    if (!fs.CreateNew(path, &log).ok()) return false;
     std::string header = std::string("-=> Wordferry v") + kVersionText + " <=-\r\n" +
                          "       Log File       \r\n" + "\r\n\r\n";
-    if (log->Write(header) != platform::kDosOk) return false;
+    if (!log->Write(header).ok()) return false;
   }
   run.report.AttachLog(std::move(log), path);
   return true;
@@ -94,11 +94,11 @@ int RunWordferry(Host host, const std::vector<std::string>& args) {
     status = 0;
   } catch (const platform::IoFailure& failure) {
     host.console.ReportIoFailure(platform::IoFailureLine(failure));
-    status = failure.code;
+    status = platform::DosErrorNumber(failure.code);
   } catch (const std::bad_alloc&) {
-    platform::IoFailure failure{platform::kDosOutOfMemory, "allocating", "memory"};
+    platform::IoFailure failure(platform::DosError::kOutOfMemory, "allocating", "memory");
     host.console.ReportIoFailure(platform::IoFailureLine(failure));
-    status = failure.code;
+    status = platform::DosErrorNumber(failure.code);
   }
   host.console.Finish();
   return status;

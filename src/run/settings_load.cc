@@ -38,7 +38,7 @@ void LoadSettings(Run& run) {
   s.LanguagePath = s.ControlDir + "t-mail.lng";
 
   report.WriteScreen("Searching for " + s.LanguagePath + "... ");
-  if (!fs.FileExists(s.LanguagePath.view())) report.FatalStop("Cannot find t-mail language file!");
+  if (!fs.FileExists(s.LanguagePath)) report.FatalStop("Cannot find t-mail language file!");
   report.WriteLineScreen("OK!");
   report.WriteLineScreen("Reading " + s.LanguagePath + ":");
   // An empty table is no stop: the markers are then empty.
@@ -49,7 +49,7 @@ void LoadSettings(Run& run) {
 
   report.SetTextColor(report::kLightBlue);
   report.WriteScreen("Searching for " + s.ControlPath + "... ");
-  if (!fs.FileExists(s.ControlPath.view())) report.FatalStop("Cannot find t-mail control file!");
+  if (!fs.FileExists(s.ControlPath)) report.FatalStop("Cannot find t-mail control file!");
   report.WriteLineScreen("OK!");
   report.WriteLineScreen("Reading " + s.ControlPath + ":");
 

@@ -10,44 +10,56 @@
 namespace wfy::testing {
 namespace {
 
-using platform::kDosAccessDenied;
-using platform::kDosFileNotFound;
-using platform::kDosOk;
-using platform::kDosPathNotFound;
+using platform::DosError;
+using platform::IoStatus;
 
 class FakeInput : public platform::InputFile {
  public:
-  FakeInput(std::string bytes, int read_failure) : bytes_(std::move(bytes)), read_failure_(read_failure) {}
-  int Read(char* buffer, std::size_t size, std::size_t* got) override {
+  FakeInput(std::string bytes, DosError read_failure, DosError close_failure)
+      : bytes_(std::move(bytes)), read_failure_(read_failure), close_failure_(close_failure) {}
+  IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
     *got = 0;
-    if (read_failure_ != 0) return read_failure_;
+    if (closed_) return DosError::kFileNotOpen;
+    if (read_failure_ != DosError::kNone) return read_failure_;
     std::size_t n = std::min(size, bytes_.size() - pos_);
     std::memcpy(buffer, bytes_.data() + pos_, n);
     pos_ += n;
     *got = n;
-    return kDosOk;
+    return IoStatus();
   }
-  int Close() override { return kDosOk; }
+  IoStatus Close() override {
+    if (closed_) return DosError::kFileNotOpen;
+    closed_ = true;
+    return close_failure_;
+  }
 
  private:
   std::string bytes_;
   std::size_t pos_ = 0;
-  int read_failure_;
+  DosError read_failure_;
+  DosError close_failure_;
+  bool closed_ = false;
 };
 
 class FakeOutput : public platform::OutputFile {
  public:
   FakeOutput(FakeFileSystem* fs, std::shared_ptr<FakeFileSystem::Entry> entry) : fs_(fs), entry_(std::move(entry)) {}
-  int Write(std::string_view bytes) override {
-    if (int code = fs_->NextWriteResult(); code != kDosOk) return code;
+  IoStatus Write(std::string_view bytes) override {
+    if (closed_) return DosError::kFileNotOpen;
+    if (IoStatus status = fs_->NextWriteResult(); !status.ok()) return status;
     entry_->bytes.append(bytes);
-    return kDosOk;
+    return IoStatus();
   }
-  int Close() override { return kDosOk; }
+  IoStatus Close() override {
+    if (closed_) return DosError::kFileNotOpen;
+    closed_ = true;
+    return IoStatus();
+  }
 
  private:
   FakeFileSystem* fs_;
   std::shared_ptr<FakeFileSystem::Entry> entry_;
+  bool closed_ = false;
 };
 
 }  // namespace
@@ -114,77 +126,80 @@ std::vector<std::string> FakeFileSystem::FilesIn(std::string_view folder) const 
   return names;
 }
 
-int FakeFileSystem::NextWriteResult() {
-  if (fail_write_countdown_ == 0) return kDosOk;
-  return --fail_write_countdown_ == 0 ? fail_write_code_ : kDosOk;
+IoStatus FakeFileSystem::NextWriteResult() {
+  if (fail_write_countdown_ == 0) return IoStatus();
+  return --fail_write_countdown_ == 0 ? IoStatus(fail_write_code_) : IoStatus();
 }
 
-bool FakeFileSystem::FileExists(std::string_view path) {
+bool FakeFileSystem::DoFileExists(std::string_view path) {
   auto it = entries_.find(Key(path));
   return it != entries_.end() && !it->second->folder && !it->second->read_only;
 }
 
-bool FakeFileSystem::DirectoryExists(std::string_view path) {
+bool FakeFileSystem::DoDirectoryExists(std::string_view path) {
   std::string key = Key(path);
   if (key.empty() || key == "/" || (key.size() == 2 && key[1] == ':')) return true;
   auto it = entries_.find(key);
   return it != entries_.end() && it->second->folder;
 }
 
-platform::EntryLookup FakeFileSystem::LookupEntry(std::string_view path) {
+platform::EntryLookup FakeFileSystem::DoLookupEntry(std::string_view path) {
   std::string key = Key(path);
   if (key.empty()) return platform::EntryLookup::kOtherFailure;
   if (entries_.count(key)) return platform::EntryLookup::kFound;
   return ParentExists(key) ? platform::EntryLookup::kFileNotFound : platform::EntryLookup::kOtherFailure;
 }
 
-int FakeFileSystem::OpenRead(std::string_view path, std::unique_ptr<platform::InputFile>* file) {
+IoStatus FakeFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<platform::InputFile>* file) {
   std::string key = Key(path);
   if (auto failure = open_failures_.find(key); failure != open_failures_.end()) return failure->second;
   auto it = entries_.find(key);
-  if (it == entries_.end()) return ParentExists(key) ? kDosFileNotFound : kDosPathNotFound;
-  if (it->second->folder) return kDosAccessDenied;
-  auto read_failure = read_failures_.find(key);
-  *file = std::make_unique<FakeInput>(it->second->bytes, read_failure == read_failures_.end() ? 0 : read_failure->second);
-  return kDosOk;
+  if (it == entries_.end()) return ParentExists(key) ? DosError::kFileNotFound : DosError::kPathNotFound;
+  if (it->second->folder) return DosError::kAccessDenied;
+  auto injected = [&key](const std::map<std::string, DosError>& failures) {
+    auto found = failures.find(key);
+    return found == failures.end() ? DosError::kNone : found->second;
+  };
+  *file = std::make_unique<FakeInput>(it->second->bytes, injected(read_failures_), injected(close_failures_));
+  return IoStatus();
 }
 
-int FakeFileSystem::OpenForWriting(std::string_view path, bool create, bool replace,
+IoStatus FakeFileSystem::OpenForWriting(std::string_view path, bool create, bool replace,
                                    std::unique_ptr<platform::OutputFile>* file) {
   std::string key = Key(path);
-  if (!ParentExists(key)) return kDosPathNotFound;
+  if (!ParentExists(key)) return DosError::kPathNotFound;
   auto it = entries_.find(key);
   if (it != entries_.end()) {
-    if (it->second->folder || it->second->read_only) return kDosAccessDenied;
-    if (create && !replace) return kDosAccessDenied;
+    if (it->second->folder || it->second->read_only) return DosError::kAccessDenied;
+    if (create && !replace) return DosError::kAccessDenied;
     if (replace) it->second->bytes.clear();
   } else {
-    if (!create) return kDosFileNotFound;
+    if (!create) return DosError::kFileNotFound;
     it = entries_.emplace(key, std::make_shared<Entry>(Entry{std::string(path), false, false, {}})).first;
   }
   *file = std::make_unique<FakeOutput>(this, it->second);
-  return kDosOk;
+  return IoStatus();
 }
 
-int FakeFileSystem::CreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) {
+IoStatus FakeFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) {
   return OpenForWriting(path, true, false, file);
 }
 
-int FakeFileSystem::CreateOrReplace(std::string_view path, std::unique_ptr<platform::OutputFile>* file) {
+IoStatus FakeFileSystem::DoCreateOrReplace(std::string_view path, std::unique_ptr<platform::OutputFile>* file) {
   return OpenForWriting(path, true, true, file);
 }
 
-int FakeFileSystem::OpenAppend(std::string_view path, std::unique_ptr<platform::OutputFile>* file) {
+IoStatus FakeFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<platform::OutputFile>* file) {
   return OpenForWriting(path, false, false, file);
 }
 
-int FakeFileSystem::Delete(std::string_view path) {
+IoStatus FakeFileSystem::DoDelete(std::string_view path) {
   std::string key = Key(path);
   auto it = entries_.find(key);
-  if (it == entries_.end()) return ParentExists(key) ? kDosFileNotFound : kDosPathNotFound;
-  if (it->second->folder || it->second->read_only) return kDosAccessDenied;
+  if (it == entries_.end()) return ParentExists(key) ? DosError::kFileNotFound : DosError::kPathNotFound;
+  if (it->second->folder || it->second->read_only) return DosError::kAccessDenied;
   entries_.erase(it);
-  return kDosOk;
+  return IoStatus();
 }
 
 }  // namespace wfy::testing

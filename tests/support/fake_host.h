@@ -27,20 +27,16 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<std::string> FilesIn(std::string_view folder) const;
 
   /// The n-th write from now on (1 = the next one) fails with `code`.
-  void FailWrite(int nth, int code = 101) { fail_write_countdown_ = nth; fail_write_code_ = code; }
+  void FailWrite(int nth, platform::DosError code = platform::DosError::kDiskWriteError) {
+    fail_write_countdown_ = nth;
+    fail_write_code_ = code;
+  }
   /// Every open of `path` for reading fails with `code`.
-  void FailOpen(std::string_view path, int code) { open_failures_[Key(path)] = code; }
+  void FailOpen(std::string_view path, platform::DosError code) { open_failures_[Key(path)] = code; }
   /// Every read of `path` fails with `code`.
-  void FailRead(std::string_view path, int code) { read_failures_[Key(path)] = code; }
-
-  bool FileExists(std::string_view path) override;
-  bool DirectoryExists(std::string_view path) override;
-  platform::EntryLookup LookupEntry(std::string_view path) override;
-  int OpenRead(std::string_view path, std::unique_ptr<platform::InputFile>* file) override;
-  int CreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
-  int CreateOrReplace(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
-  int OpenAppend(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
-  int Delete(std::string_view path) override;
+  void FailRead(std::string_view path, platform::DosError code) { read_failures_[Key(path)] = code; }
+  /// Every close of `path` opened for reading fails with `code`.
+  void FailClose(std::string_view path, platform::DosError code) { close_failures_[Key(path)] = code; }
 
   struct Entry {
     std::string name;  // as written when created
@@ -48,21 +44,32 @@ class FakeFileSystem : public platform::FileSystem {
     bool read_only = false;
     std::string bytes;
   };
-  /// Counts down to an injected write failure; 0 when the write may go ahead.
-  int NextWriteResult();
+  /// Counts down to an injected write failure; ok when the write may go ahead.
+  platform::IoStatus NextWriteResult();
+
+ protected:
+  bool DoFileExists(std::string_view path) override;
+  bool DoDirectoryExists(std::string_view path) override;
+  platform::EntryLookup DoLookupEntry(std::string_view path) override;
+  platform::IoStatus DoOpenRead(std::string_view path, std::unique_ptr<platform::InputFile>* file) override;
+  platform::IoStatus DoCreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
+  platform::IoStatus DoCreateOrReplace(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
+  platform::IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
+  platform::IoStatus DoDelete(std::string_view path) override;
 
  private:
   static std::string Key(std::string_view path);
   static std::string ParentKey(const std::string& key);
   bool ParentExists(const std::string& key) const;
-  int OpenForWriting(std::string_view path, bool create, bool replace,
-                     std::unique_ptr<platform::OutputFile>* file);
+  platform::IoStatus OpenForWriting(std::string_view path, bool create, bool replace,
+                                    std::unique_ptr<platform::OutputFile>* file);
 
   std::map<std::string, std::shared_ptr<Entry>> entries_;
-  std::map<std::string, int> open_failures_;
-  std::map<std::string, int> read_failures_;
+  std::map<std::string, platform::DosError> open_failures_;
+  std::map<std::string, platform::DosError> read_failures_;
+  std::map<std::string, platform::DosError> close_failures_;
   int fail_write_countdown_ = 0;
-  int fail_write_code_ = 101;
+  platform::DosError fail_write_code_ = platform::DosError::kDiskWriteError;
 };
 
 /// A clock that shows whatever the test sets.
