@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/fd.h"
 #include "platform/io_failure.h"
 #include "platform/posix_write.h"
 
@@ -127,38 +128,45 @@ IoStatus OpenFailure(int error, const std::string& host_path, DosError fallback)
   return IoStatus::FromErrno(error, fallback);
 }
 
+/// The status for an open of an existing file that failed.
+IoStatus ExistingFailure(int error, const std::string& host_path) {
+  return OpenFailure(error, host_path, DosError::kAccessDenied);
+}
+
 /// The status for a create that failed: a missing folder is "path not found".
-IoStatus CreateFailure(int error) {
+IoStatus CreateFailure(int error, const std::string& /*host_path*/) {
   if (error == ENOENT) return IoStatus(DosError::kPathNotFound, error);
   return IoStatus::FromErrno(error, DosError::kAccessDenied);
 }
 
-/// close(2); an EINTR leaves the descriptor closed on the hosts we run on.
-int CloseDescriptor(int fd) {
-  if (::close(fd) != 0 && errno != EINTR) return errno;
-  return 0;
-}
-
-// Closes a descriptor a file object owns and marks it closed.
-IoStatus CloseOwned(int& fd) {
-  if (fd < 0) return DosError::kFileNotOpen;
-  int error = CloseDescriptor(fd);
-  fd = -1;
-  return error == 0 ? IoStatus() : IoStatus::FromErrno(error, DosError::kDiskWriteError);
+/// Opens `host_path` as a regular file. The open never waits (a FIFO without
+/// a writer, a device): it is made non-blocking, and anything but a regular
+/// file is refused with kAccessDenied before a byte is read or written.
+/// A failed open(2) is told apart by `open_failure`.
+IoStatus OpenRegular(const std::string& host_path, int flags, Fd* fd,
+                     IoStatus (*open_failure)(int error, const std::string& host_path)) {
+  Fd opened_fd(::open(host_path.c_str(), flags | O_NONBLOCK | kOpenFlags, 0666));
+  if (!opened_fd.is_open()) return open_failure(errno, host_path);
+  struct stat info;
+  if (::fstat(opened_fd.get(), &info) != 0) return IoStatus::FromErrno(errno, DosError::kAccessDenied);
+  if (!S_ISREG(info.st_mode)) return IoStatus(DosError::kAccessDenied, S_ISDIR(info.st_mode) ? EISDIR : 0);
+  int status_flags = ::fcntl(opened_fd.get(), F_GETFL);
+  if (status_flags < 0 || ::fcntl(opened_fd.get(), F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    return IoStatus::FromErrno(errno, DosError::kAccessDenied);
+  }
+  *fd = std::move(opened_fd);
+  return IoStatus();
 }
 
 class PosixInputFile : public InputFile {
  public:
-  explicit PosixInputFile(int fd) : fd_(fd) {}
-  ~PosixInputFile() override {
-    if (fd_ >= 0) CloseDescriptor(fd_);
-  }
+  explicit PosixInputFile(Fd fd) : fd_(std::move(fd)) {}
 
   IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
     *got = 0;
-    if (fd_ < 0) return DosError::kFileNotOpen;
+    if (!fd_.is_open()) return DosError::kFileNotOpen;
     for (;;) {
-      ssize_t n = ::read(fd_, buffer, size);
+      ssize_t n = ::read(fd_.get(), buffer, size);
       if (n >= 0) {
         *got = static_cast<std::size_t>(n);
         return IoStatus();
@@ -167,29 +175,26 @@ class PosixInputFile : public InputFile {
     }
   }
 
-  IoStatus Close() override { return CloseOwned(fd_); }
+  IoStatus Close() override { return fd_.Close(); }
 
  private:
-  int fd_;
+  Fd fd_;
 };
 
 class PosixOutputFile : public OutputFile {
  public:
-  explicit PosixOutputFile(int fd) : fd_(fd) {}
-  ~PosixOutputFile() override {
-    if (fd_ >= 0) CloseDescriptor(fd_);
-  }
+  explicit PosixOutputFile(Fd fd) : fd_(std::move(fd)) {}
 
   IoStatus Write(std::string_view bytes) override {
-    if (fd_ < 0) return DosError::kFileNotOpen;
-    int error = WriteAll(fd_, bytes);
+    if (!fd_.is_open()) return DosError::kFileNotOpen;
+    int error = WriteAll(fd_.get(), bytes);
     return error == 0 ? IoStatus() : IoStatus::FromErrno(error, DosError::kDiskWriteError);
   }
 
-  IoStatus Close() override { return CloseOwned(fd_); }
+  IoStatus Close() override { return fd_.Close(); }
 
  private:
-  int fd_;
+  Fd fd_;
 };
 
 }  // namespace
@@ -205,14 +210,11 @@ std::optional<std::string> RealFileSystem::HostPath(std::string_view path) const
 bool RealFileSystem::DoFileExists(std::string_view path) {
   std::optional<std::string> host = HostPath(path);
   if (!host || host->empty()) return false;
-  // O_NONBLOCK: probing a FIFO must not wait for a writer.
-  int fd = ::open(host->c_str(), O_RDWR | O_NONBLOCK | kOpenFlags);
-  if (fd < 0) return false;
+  Fd fd(::open(host->c_str(), O_RDWR | O_NONBLOCK | kOpenFlags));
+  if (!fd.is_open()) return false;
   struct stat info;
-  bool usable = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0;
-  if (int error = CloseDescriptor(fd); error != 0) {
-    throw IoFailure(IoStatus::FromErrno(error, DosError::kDiskWriteError), "closing", path);
-  }
+  bool usable = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0;
+  CheckIo(fd.Close(), "closing", path);
   return usable;
 }
 
@@ -238,14 +240,9 @@ EntryLookup RealFileSystem::DoLookupEntry(std::string_view path) {
 IoStatus RealFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) {
   std::optional<std::string> host = HostPath(path);
   if (!host) return DosError::kPathNotFound;
-  int fd = ::open(host->c_str(), O_RDONLY | kOpenFlags);
-  if (fd < 0) return OpenFailure(errno, *host, DosError::kAccessDenied);
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    CloseDescriptor(fd);
-    return DosError::kAccessDenied;
-  }
-  *file = std::make_unique<PosixInputFile>(fd);
+  Fd fd;
+  if (IoStatus status = OpenRegular(*host, O_RDONLY, &fd, ExistingFailure); !status.ok()) return status;
+  *file = std::make_unique<PosixInputFile>(std::move(fd));
   return IoStatus();
 }
 
@@ -253,10 +250,11 @@ IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<Outp
   std::optional<std::string> host = HostPath(path);
   if (!host) return DosError::kPathNotFound;
   // The resolved path names an existing entry in any letter case, if there is one.
-  if (EntryExists(*host)) return DosError::kAccessDenied;
-  int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
-  if (fd < 0) return CreateFailure(errno);
-  *file = std::make_unique<PosixOutputFile>(fd);
+  if (EntryExists(*host)) return IoStatus(DosError::kAccessDenied, EEXIST);
+  Fd fd;
+  IoStatus status = OpenRegular(*host, O_WRONLY | O_CREAT | O_EXCL, &fd, CreateFailure);
+  if (!status.ok()) return status;
+  *file = std::make_unique<PosixOutputFile>(std::move(fd));
   return IoStatus();
 }
 
@@ -264,30 +262,30 @@ IoStatus RealFileSystem::DoCreateOrReplace(std::string_view path, std::unique_pt
   std::optional<std::string> host = HostPath(path);
   if (!host) return DosError::kPathNotFound;
   struct stat info;
-  if (::stat(host->c_str(), &info) == 0 &&
-      (S_ISDIR(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0)) {
+  if (::stat(host->c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0)) {
     return DosError::kAccessDenied;
   }
   // Never through a symbolic link: a link planted under the fixed temporary
   // name must not make us truncate the file it points to.
-  int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | kOpenFlags, 0666);
-  if (fd < 0 && errno == ELOOP) return IoStatus(DosError::kAccessDenied, ELOOP);
-  if (fd < 0) return CreateFailure(errno);
-  *file = std::make_unique<PosixOutputFile>(fd);
+  Fd fd;
+  IoStatus status = OpenRegular(*host, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, &fd,
+                                [](int error, const std::string& host_path) {
+                                  if (error == ELOOP) return IoStatus(DosError::kAccessDenied, ELOOP);
+                                  return CreateFailure(error, host_path);
+                                });
+  if (!status.ok()) return status;
+  *file = std::make_unique<PosixOutputFile>(std::move(fd));
   return IoStatus();
 }
 
 IoStatus RealFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) {
   std::optional<std::string> host = HostPath(path);
   if (!host) return DosError::kPathNotFound;
-  int fd = ::open(host->c_str(), O_WRONLY | O_APPEND | kOpenFlags);
-  if (fd < 0) return OpenFailure(errno, *host, DosError::kAccessDenied);
+  Fd fd;
+  if (IoStatus status = OpenRegular(*host, O_WRONLY | O_APPEND, &fd, ExistingFailure); !status.ok()) return status;
   struct stat info;
-  if (::fstat(fd, &info) != 0 || (info.st_mode & kAnyWriteBit) == 0) {
-    CloseDescriptor(fd);
-    return DosError::kAccessDenied;
-  }
-  *file = std::make_unique<PosixOutputFile>(fd);
+  if (::fstat(fd.get(), &info) != 0 || (info.st_mode & kAnyWriteBit) == 0) return DosError::kAccessDenied;
+  *file = std::make_unique<PosixOutputFile>(std::move(fd));
   return IoStatus();
 }
 
