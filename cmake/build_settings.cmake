@@ -1,5 +1,18 @@
 # The build settings of the program (cache variables) and the header that
 # hands them to the code; included by the main build and the fuzz build.
+# The version comes from the main project; a build of its own (fuzz/) reads
+# it from there, so that the number is written down once.
+if(DEFINED wordferry_VERSION)
+  set(WFY_VERSION "${wordferry_VERSION}")
+else()
+  file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../CMakeLists.txt _project_line REGEX "^project\\(wordferry VERSION ")
+  string(REGEX MATCH "VERSION ([0-9.]+)" _ "${_project_line}")
+  set(WFY_VERSION "${CMAKE_MATCH_1}")
+endif()
+if(NOT WFY_VERSION MATCHES "^[0-9]+\\.[0-9]+$")
+  message(FATAL_ERROR "The project version must be major.minor, not '${WFY_VERSION}'")
+endif()
+
 # Values the build chooses: the usage notification's robot and the banner notice.
 set(WFY_RECIPIENT_TABLE "1:32767/1;2:32767/1;3:32767/1;4:32767/1" CACHE STRING
     "Node addresses of the usage notification robot, tried in this order (at most 20)")

@@ -2,13 +2,15 @@
 #ifndef WFY_REPORT_PRODUCT_H_
 #define WFY_REPORT_PRODUCT_H_
 
+#include "build_settings.h"
+
 namespace wfy {
 
-inline constexpr const char* kVersionText = "6.0";
+inline constexpr const char* kVersionText = build::kVersion;
 /// Shown in the PID kludge, the tear lines and the notification's From name.
-inline constexpr const char* kProductName = "Wordferry v6.0";
+inline constexpr const char* kProductName = "Wordferry v" WFY_BUILD_VERSION;
 /// The last line of every message body.
-inline constexpr const char* kTearLine = "--- Wordferry v6.0";
+inline constexpr const char* kTearLine = "--- Wordferry v" WFY_BUILD_VERSION;
 
 }  // namespace wfy
 

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The manual page renders without a single warning, carries the project's
+# version and names every exit status the program can end with.
+#   man_page_test.sh <built wfy.1> <source dir>
+set -euo pipefail
+page=$1
+source_dir=$2
+status=0
+
+for tool in groff man; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/install-deps installs it)"; exit 77; }
+done
+
+warnings=$(groff -ww -z -man -Tutf8 "$page" 2>&1 >/dev/null)
+if [ -n "$warnings" ]; then
+  echo "FAIL: groff -ww warns:"; echo "$warnings"; status=1
+fi
+rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>/tmp/wfy-man-warnings.$$) || status=1
+warnings=$(cat /tmp/wfy-man-warnings.$$); rm -f /tmp/wfy-man-warnings.$$
+if [ -n "$warnings" ]; then
+  echo "FAIL: man --warnings -l warns:"; echo "$warnings"; status=1
+fi
+
+version=$(sed -n 's/^project(wordferry VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+grep -q "Wordferry $version" <<<"$rendered" || { echo "FAIL: the page does not show Wordferry $version"; status=1; }
+grep -q '@[A-Z_]*@' "$page" && { echo "FAIL: unreplaced placeholder in $page"; status=1; }
+
+for section in NAME SYNOPSIS DESCRIPTION DATE FILES ENVIRONMENT "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+  grep -q "^\.SH \"\?$section\"\?$" "$page" || { echo "FAIL: no section $section"; status=1; }
+done
+
+# Every DOS error number the program can exit with, and the signal statuses.
+codes=$(sed -n 's/^ *kDos[A-Za-z]* = \([0-9]*\),.*/\1/p' "$source_dir/src/platform/io_failure.h")
+[ -n "$codes" ] || { echo "FAIL: no exit codes found in io_failure.h"; status=1; }
+exit_section=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$page")
+for code in $codes 129 130 143; do
+  grep -Eq "^\.BR? (.*[^0-9])?$code([^0-9].*)?$" <<<"$exit_section" || { echo "FAIL: exit status $code is not listed"; status=1; }
+done
+
+[ $status -eq 0 ] && echo "OK: manual page renders cleanly and lists exit statuses" $codes 129 130 143
+exit $status
