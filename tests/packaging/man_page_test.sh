@@ -30,7 +30,7 @@ for section in NAME SYNOPSIS DESCRIPTION DATE FILES ENVIRONMENT "EXIT STATUS" EX
 done
 
 # Every DOS error number the program can exit with, and the signal statuses.
-codes=$(sed -n 's/^ *kDos[A-Za-z]* = \([0-9]*\),.*/\1/p' "$source_dir/src/platform/io_failure.h")
+codes=$(sed -n '/^enum class DosError/,/^};/s/^ *k[A-Za-z]* = \([0-9]*\),.*/\1/p' "$source_dir/src/platform/io_failure.h")
 [ -n "$codes" ] || { echo "FAIL: no exit codes found in io_failure.h"; status=1; }
 exit_section=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$page")
 for code in $codes 129 130 143; do
