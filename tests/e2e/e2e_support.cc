@@ -160,6 +160,11 @@ std::string AfterBanner(const std::string& out) {
   return second == std::string::npos ? out : out.substr(second + 1);
 }
 
+std::string BannerScreen() {
+  return " \xB3[-------=\xF0\xB3 Wordferry v6.0. CHAT.LOG -=> NetMail Smart Converter \xB3\xF0=-------]\xB3\n"
+         " \xB3[-------=\xF0\xB3  Chat transcripts for the sysop, straight to NetMail \xB3\xF0=-------]\xB3\n";
+}
+
 std::string SessionHeader() { return "---\r\nToday: ##/##, ##:##:##\r\n"; }
 
 std::string CreationHeader() { return "-=> Wordferry v6.0 <=-\r\n       Log File       \r\n\r\n\r\n"; }

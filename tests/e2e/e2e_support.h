@@ -48,6 +48,10 @@ std::vector<std::string> ListDir(const std::string& path);
 /// so that the date and time of a run can be matched honestly.
 ::testing::AssertionResult LogMatches(const std::string& expected, const std::string& actual);
 
+/// The two banner lines as a default build shows them in plain mode, each
+/// ending in LF (code page 866 bytes), written out byte for byte.
+std::string BannerScreen();
+
 /// Plain-mode screen text after the two banner lines.
 std::string AfterBanner(const std::string& out);
 

@@ -9,9 +9,6 @@ namespace {
 
 const std::map<std::string, std::string> kPlainC = {{"LC_ALL", "C"}, {"NO_COLOR", ""}};
 
-const std::string kBanner =
-    " \xB3[-------=\xF0\xB3 Wordferry v6.0. CHAT.LOG -=> NetMail Smart Converter \xB3\xF0=-------]\xB3\n";
-
 const std::string kUsageScreen =
     "            Usage: WFY.EXE <language><tmail_ctl> <date> [log_name]\n"
     "\n"
@@ -36,7 +33,7 @@ TEST(RunSequenceE2E, NoArgumentsShowsUsageAndLogsIt) {
   TempDir dir;
   RunResult run = RunWfy(dir.path(), {}, kPlainC);
   EXPECT_EQ(0, run.exit_status);
-  EXPECT_EQ(0u, run.out.find(kBanner)) << run.out;
+  EXPECT_EQ(0u, run.out.find(BannerScreen())) << run.out;
   EXPECT_EQ(kUsageScreen, AfterBanner(run.out));
   EXPECT_EQ("", run.err);
   EXPECT_TRUE(LogMatches(CreationHeader() + SessionHeader() + kUsageLogEntry, ReadFile(dir / "wfy.log")));

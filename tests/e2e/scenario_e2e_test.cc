@@ -17,7 +17,7 @@
 //   u16 N           a little-endian 16-bit word (-1 is 65535)
 //   line "..."      the text and CR LF
 //   lf "..."        the text and LF
-//   banner          the two banner lines of the screen, each with LF
+//   banner          the two banner lines of the screen, each with LF (BannerScreen)
 // In texts, \xNN is a byte, \" and \\ stand for themselves, \d is any digit and
 // \a any letter (for the date and time of a run).
 // An optional file `runs` says how often the program runs (default once).
@@ -29,7 +29,6 @@
 #include <sstream>
 
 #include "e2e/e2e_support.h"
-#include "report/reporter.h"
 
 namespace wfy::e2e {
 namespace {
@@ -94,10 +93,7 @@ bool ParseQuoted(std::istringstream& in, Pattern* out, std::string* error) {
       pattern->push_back(static_cast<int>(value & 0xFF));
       pattern->push_back(static_cast<int>((value >> 8) & 0xFF));
     } else if (verb == "banner") {
-      for (const ShortText& line : {report::BannerLine1(), report::BannerLine2()}) {
-        for (unsigned char c : line.view()) pattern->push_back(c);
-        pattern->push_back('\n');
-      }
+      for (unsigned char c : BannerScreen()) pattern->push_back(c);
     } else if (verb == "line" || verb == "lf") {
       ok = ParseQuoted(in, pattern, &error);
       if (verb == "line") pattern->push_back('\r');
