@@ -9,6 +9,7 @@
 
 #include "config/control_file.h"
 #include "fuzz_input.h"
+#include "platform/ascii_text.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Expect(value.empty() || (value[0] != ' ' && value.back() != ' '), "a value is trimmed");
   Expect(wfy::config::ReadControlValue(fs, kControlPath, keyword, occurrence) == value,
          "the file is read anew with the same result");
-  Expect(wfy::config::ReadControlValue(fs, kControlPath, wfy::config::UpperText(keyword), occurrence) == value,
+  Expect(wfy::config::ReadControlValue(fs, kControlPath, wfy::UpperText(keyword), occurrence) == value,
          "the keyword ignores ASCII letter case");
   return 0;
 }

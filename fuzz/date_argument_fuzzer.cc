@@ -10,7 +10,7 @@
 
 #include "clock/date_text.h"
 #include "fuzz_input.h"
-#include "support/fake_host.h"
+#include "platform/number_text.h"
 
 namespace {
 
@@ -37,10 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               in.TakeByte() % 24, in.TakeByte() % 60, in.TakeByte() % 60};
   std::uint16_t number = static_cast<std::uint16_t>(in.TakeByte() | (in.TakeByte() << 8));
   ShortText argument(in.Rest());
-  wfy::testing::FakeClock clock(now);
 
   ShortText text = argument;
-  wfy::dates::ParseDateArgument(text, clock);
+  wfy::dates::ParseDateArgument(text, now);
   year_month_day today{year{year_number}, month{month_number}, day{day_number}};
   if (argument == "i" || argument == "I") {
     Expect(text == "i", "the mode letter in either case");
@@ -52,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(text == argument && argument.size() >= 3 && argument[2] == '/', "an accepted dd/mm stays as given");
   }
 
-  ShortText time = wfy::dates::TimeText(clock);
+  ShortText time = wfy::dates::TimeText(now);
   char expected_time[16];
   std::snprintf(expected_time, sizeof expected_time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   Expect(time == expected_time, "hh:mm:ss");
-  Expect(wfy::dates::IntText(number) == std::to_string(number), "decimal text of a 16-bit number");
+  Expect(wfy::IntText(number) == std::to_string(number), "decimal text of a 16-bit number");
   return 0;
 }

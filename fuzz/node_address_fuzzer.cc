@@ -39,8 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Expect(wfy::config::CompareZoneNet(remote, remote) == wfy::config::kZoneNetMatch, "an address matches itself");
 
-  ShortText chosen = remote;
-  MatchLevel level = wfy::config::ChooseOwnAka(own, chosen);
+  wfy::config::AkaChoice choice = wfy::config::ChooseOwnAka(own, remote);
+  MatchLevel level = choice.level;
+  const ShortText& chosen = choice.address;
   Expect(level <= wfy::config::kZoneNetMatch, "a known match level");
   if (level == wfy::config::kNoMatch) {
     Expect(chosen == own.slots[0], "no match falls back to slot 1");

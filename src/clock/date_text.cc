@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/text_to_number.h"
+#include "platform/number_text.h"
 
 namespace wfy::dates {
 namespace {
@@ -29,15 +30,12 @@ bool ReadsAsNumber(const ShortText& field) {
 
 }  // namespace
 
-ShortText IntText(std::uint16_t value) { return ShortText(std::to_string(value)); }
-
-void ParseDateArgument(ShortText& text, platform::Clock& clock) {
+void ParseDateArgument(ShortText& text, const platform::DateTime& now) {
   if (text == "I" || text == "i") {
     text = "i";
     return;
   }
   if (text == "0" || text == "-1") {
-    platform::DateTime now = clock.Now();
     int day = now.day;
     int month = now.month;
     if (text == "-1") {
@@ -60,8 +58,7 @@ void ParseDateArgument(ShortText& text, platform::Clock& clock) {
   text = argument;
 }
 
-ShortText TimeText(platform::Clock& clock) {
-  platform::DateTime now = clock.Now();
+ShortText TimeText(const platform::DateTime& now) {
   return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
 }
 

@@ -2,23 +2,22 @@
 #ifndef WFY_CLOCK_DATE_TEXT_H_
 #define WFY_CLOCK_DATE_TEXT_H_
 
-#include <cstdint>
-
 #include "platform/clock.h"
 #include "platform/short_text.h"
 
 namespace wfy::dates {
 
+// The texts of one moment take one clock reading, handed in as `now`, so
+// that its date, time and year always agree, also around midnight.
+
 /// Replaces the date argument by its DateText form: "i" for "i" or "I", dd/mm
-/// for "0" (today) and "-1" (yesterday), the argument unchanged when it passes
-/// the shape test (a "/" third, numbers before and after it), else empty.
-void ParseDateArgument(ShortText& text, platform::Clock& clock);
+/// for "0" (the day of `now`) and "-1" (the day before), the argument
+/// unchanged when it passes the shape test (a "/" third, numbers before and
+/// after it), else empty.
+void ParseDateArgument(ShortText& text, const platform::DateTime& now);
 
-/// The current time as hh:mm:ss.
-ShortText TimeText(platform::Clock& clock);
-
-/// Decimal text of a 16-bit unsigned number.
-ShortText IntText(std::uint16_t value);
+/// The time of `now` as hh:mm:ss.
+ShortText TimeText(const platform::DateTime& now);
 
 }  // namespace wfy::dates
 

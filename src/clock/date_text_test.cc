@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_host.h"
-
 namespace wfy::dates {
 namespace {
 
@@ -52,9 +50,8 @@ TEST(ParseDateArgument, TodayYesterdayAndTheShapeTest) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    testing::FakeClock clock(c.today);
     ShortText text(c.argument);
-    ParseDateArgument(text, clock);
+    ParseDateArgument(text, c.today);
     EXPECT_EQ(ShortText(c.result), text);
   }
 }
@@ -66,15 +63,8 @@ TEST(TimeText, TwoDigitsEach) {
   } kCases[] = {{9, 5, 7, "09:05:07"}, {0, 0, 0, "00:00:00"}, {23, 59, 59, "23:59:59"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
-    testing::FakeClock clock({2026, 1, 1, c.hour, c.minute, c.second});
-    EXPECT_EQ(ShortText(c.text), TimeText(clock));
+    EXPECT_EQ(ShortText(c.text), TimeText({2026, 1, 1, c.hour, c.minute, c.second}));
   }
-}
-
-TEST(IntText, DecimalWithoutPadding) {
-  EXPECT_EQ(ShortText("0"), IntText(0));
-  EXPECT_EQ(ShortText("7"), IntText(7));
-  EXPECT_EQ(ShortText("65535"), IntText(65535));
 }
 
 }  // namespace

@@ -3,16 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "config/control_file.h"
+#include "platform/ascii_text.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
 
 namespace wfy::config {
 namespace {
-
-void RemoveLeadingBlanks(ShortText& text) {
-  while (!text.empty() && text[0] == ' ') text.Erase(0, 1);
-}
 
 // Skips blanks, tabs, line ends and every other control byte; false at the
 // end of the file.
@@ -30,7 +26,7 @@ void ResolveAlias(platform::FileSystem& fs, const ShortText& alias_path, ShortTe
   ShortText replacement;
   while (!matched && SkipToNextWord(reader)) {
     ShortText line = TabsToSpaces(reader.ReadLine());
-    RemoveLeadingBlanks(line);
+    TrimLeadingBlanks(line);
     std::size_t blank = line.Find(' ');
     if (blank == std::string::npos) {
       replacement.Clear();
@@ -38,7 +34,7 @@ void ResolveAlias(platform::FileSystem& fs, const ShortText& alias_path, ShortTe
       replacement = line.Sub(0, blank);
       line.Erase(0, blank + 1);
     }
-    RemoveLeadingBlanks(line);
+    TrimLeadingBlanks(line);
     std::size_t end = line.Find(' ');
     ShortText match = end == std::string::npos ? line : line.Sub(0, end);
     matched = match == address;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos_path.h"
+#include "platform/ascii_text.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
 
@@ -14,16 +14,11 @@ namespace {
 // A group ends at its first "]"; a "[" without one takes the rest of the line.
 void RemoveLinePrefix(ShortText& line) {
   while (!line.empty() && (line[0] == ' ' || line[0] == '[')) {
-    while (!line.empty() && line[0] == ' ') line.Erase(0, 1);
+    TrimLeadingBlanks(line);
     if (line.empty() || line[0] != '[') continue;
     std::size_t close = line.Find(']');
     line.Erase(0, close == std::string::npos ? line.size() : close + 1);
   }
-}
-
-void TrimBlanks(ShortText& text) {
-  while (!text.empty() && text[0] == ' ') text.Erase(0, 1);
-  while (!text.empty() && text.back() == ' ') text.PopBack();
 }
 
 // The value part of a keyword line: after its first blank, before the first
@@ -38,22 +33,6 @@ ShortText LineValue(const ShortText& line) {
 }
 
 }  // namespace
-
-ShortText TabsToSpaces(const ShortText& text) {
-  std::string bytes = text.str();
-  for (char& c : bytes) {
-    if (c == '\t') c = ' ';
-  }
-  return ShortText(bytes);
-}
-
-ShortText UpperText(const ShortText& text) {
-  std::string bytes = text.str();
-  for (char& c : bytes) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return ShortText(bytes);
-}
 
 ShortText ReadControlValue(platform::FileSystem& fs, const ShortText& control_path,
                            const ShortText& keyword, std::uint8_t occurrence) {
@@ -75,12 +54,6 @@ ShortText ReadControlValue(platform::FileSystem& fs, const ShortText& control_pa
   }
   platform::CheckIo(file->Close(), "closing", control_path.view());
   return found ? LineValue(match) : ShortText();
-}
-
-bool DirectoryExists(platform::FileSystem& fs, const ShortText& path) {
-  ShortText folder = path;
-  platform::DropTrailingSeparator(folder);
-  return fs.DirectoryExists(folder);
 }
 
 }  // namespace wfy::config

@@ -1,4 +1,4 @@
-// The reader of the mailer's main control file, and its small text helpers.
+// The reader of the mailer's main control file.
 #ifndef WFY_CONFIG_CONTROL_FILE_H_
 #define WFY_CONFIG_CONTROL_FILE_H_
 
@@ -9,13 +9,6 @@
 
 namespace wfy::config {
 
-/// Every tab becomes a blank.
-ShortText TabsToSpaces(const ShortText& text);
-
-/// Folds the ASCII letters a to z to capitals; every other byte (Cyrillic
-/// letters included) stays as it is.
-ShortText UpperText(const ShortText& text);
-
 /// The value of the `occurrence`-th line (1-based) that starts with `keyword`
 /// (any letter case) and a blank, once blank runs and bracketed groups at the
 /// line start are gone: the rest of the line up to the first ";", trimmed.
@@ -24,10 +17,6 @@ ShortText UpperText(const ShortText& text);
 /// or close it throws platform::IoFailure.
 ShortText ReadControlValue(platform::FileSystem& fs, const ShortText& control_path,
                            const ShortText& keyword, std::uint8_t occurrence);
-
-/// True when `path` names a folder that can be entered; one trailing "\" (or
-/// "/") is ignored and the empty text is true. The working directory stays.
-bool DirectoryExists(platform::FileSystem& fs, const ShortText& path);
 
 }  // namespace wfy::config
 

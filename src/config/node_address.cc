@@ -1,5 +1,7 @@
 #include "config/node_address.h"
 
+#include <algorithm>
+
 #include "config/text_to_number.h"
 
 namespace wfy::config {
@@ -56,27 +58,10 @@ MatchLevel CompareZoneNet(const ShortText& first, const ShortText& second) {
   return a.net == b.net ? kZoneNetMatch : kZoneMatch;
 }
 
-MatchLevel ChooseOwnAka(const AddressTable& own, ShortText& address) {
-  int exact = 0;
-  int zone_only = 0;
-  for (int slot = 1; slot <= own.count && slot <= AddressTable::kSlots; ++slot) {
-    MatchLevel level = CompareZoneNet(address, own.slots[slot - 1]);
-    if (level == kZoneNetMatch) {
-      exact = slot;
-      break;
-    }
-    if (level == kZoneMatch && zone_only == 0) zone_only = slot;
-  }
-  if (exact != 0) {
-    address = own.slots[exact - 1];
-    return kZoneNetMatch;
-  }
-  if (zone_only != 0) {
-    address = own.slots[zone_only - 1];
-    return kZoneMatch;
-  }
-  address = own.slots[0];
-  return kNoMatch;
+AkaChoice ChooseOwnAka(const AddressTable& own, const ShortText& remote) {
+  int filled = std::min<int>(own.count, AddressTable::kSlots);
+  BestMatch best = FirstBestMatch(filled, [&](int slot) { return CompareZoneNet(remote, own.slots[slot]); });
+  return {best.level, own.slots[best.index < 0 ? 0 : best.index]};
 }
 
 }  // namespace wfy::config

@@ -38,10 +38,34 @@ NodeAddress ParseNodeAddress(const ShortText& text);
 /// Compares by zone and net only; -1 compares like any other value.
 MatchLevel CompareZoneNet(const ShortText& first, const ShortText& second);
 
-/// Replaces `address` (a remote address) with the own address that suits it:
-/// the first slot with the same zone and net, else the first with the same
-/// zone, else slot 1. The slot's text is taken whole.
-MatchLevel ChooseOwnAka(const AddressTable& own, ShortText& address);
+/// The first of candidates 0 to count-1 whose level is kZoneNetMatch, else the
+/// first with kZoneMatch; `index` is -1 (and `level` kNoMatch) when none
+/// matches. No candidate is looked at after the first kZoneNetMatch.
+struct BestMatch {
+  MatchLevel level = kNoMatch;
+  int index = -1;
+};
+template <typename LevelOf>
+BestMatch FirstBestMatch(int count, LevelOf level_of) {
+  BestMatch zone_only;
+  for (int i = 0; i < count; ++i) {
+    MatchLevel level = level_of(i);
+    if (level == kZoneNetMatch) return {kZoneNetMatch, i};
+    if (level == kZoneMatch && zone_only.index < 0) zone_only = {kZoneMatch, i};
+  }
+  return zone_only;
+}
+
+/// The own address chosen for a remote one, and how well it matches it.
+struct AkaChoice {
+  MatchLevel level = kNoMatch;
+  ShortText address;
+};
+
+/// The own address that suits `remote`: the first slot with the same zone and
+/// net, else the first with the same zone, else slot 1 (kNoMatch). The slot's
+/// text is taken whole, domain included.
+AkaChoice ChooseOwnAka(const AddressTable& own, const ShortText& remote);
 
 }  // namespace wfy::config
 

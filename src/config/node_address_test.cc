@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace wfy::config {
 namespace {
 
@@ -112,18 +114,45 @@ TEST(ChooseOwnAka, PicksTheSlotThatSuitsTheRemote) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    ShortText address(c.remote);
-    EXPECT_EQ(c.level, ChooseOwnAka(c.own, address));
-    EXPECT_EQ(ShortText(c.chosen), address);
+    AkaChoice choice = ChooseOwnAka(c.own, c.remote);
+    EXPECT_EQ(c.level, choice.level);
+    EXPECT_EQ(ShortText(c.chosen), choice.address);
   }
 }
 
 TEST(ChooseOwnAka, IgnoresSlotsBeyondTheCount) {
   AddressTable table = Table({"3:712/45"});
   table.slots[1] = "2:5020/1";
-  ShortText address("2:5020/9");
-  EXPECT_EQ(kNoMatch, ChooseOwnAka(table, address));
-  EXPECT_EQ(ShortText("3:712/45"), address);
+  AkaChoice choice = ChooseOwnAka(table, "2:5020/9");
+  EXPECT_EQ(kNoMatch, choice.level);
+  EXPECT_EQ(ShortText("3:712/45"), choice.address);
+}
+
+TEST(FirstBestMatch, FirstExactElseFirstZoneMatch) {
+  const struct {
+    const char* name;
+    std::vector<MatchLevel> levels;
+    MatchLevel level;
+    int index;
+    std::size_t looked_at;
+  } kCases[] = {
+      {"none", {}, kNoMatch, -1, 0},
+      {"no match at all", {kNoMatch, kNoMatch}, kNoMatch, -1, 2},
+      {"first zone match", {kNoMatch, kZoneMatch, kZoneMatch}, kZoneMatch, 1, 3},
+      {"later exact match wins", {kZoneMatch, kNoMatch, kZoneNetMatch}, kZoneNetMatch, 2, 3},
+      {"first exact match ends the walk", {kZoneNetMatch, kZoneNetMatch, kZoneMatch}, kZoneNetMatch, 0, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::size_t looked_at = 0;
+    BestMatch best = FirstBestMatch(static_cast<int>(c.levels.size()), [&](int i) {
+      ++looked_at;
+      return c.levels.at(i);
+    });
+    EXPECT_EQ(c.level, best.level);
+    EXPECT_EQ(c.index, best.index);
+    EXPECT_EQ(c.looked_at, looked_at);
+  }
 }
 
 }  // namespace

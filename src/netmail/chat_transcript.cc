@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "netmail/netmail_writer.h"
-#include "report/product.h"
+#include "platform/product.h"
 
 namespace wfy::netmail {
 namespace {
@@ -17,11 +17,17 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock
                                 const ShortText& own_aka, const ShortText& inbound_dir,
                                 const ShortText& date_text, const ShortText& chat_time,
                                 platform::DosTextReader& transcript_source) {
-  std::unique_ptr<MessageText> message;
-  if (CreateNetmail(fs, clock, inbound_dir, partner_address, own_aka, partner_name, sysop_name, "T-Mail Chat",
-                    date_text, chat_time, kPrivate, &message) != 0) {
-    return 1;
-  }
+  Envelope envelope{.from_name = partner_name,
+                    .from_address = partner_address,
+                    .to_name = sysop_name,
+                    .to_address = own_aka,
+                    .subject = "T-Mail Chat",
+                    .date_text = date_text,
+                    .time_text = chat_time,
+                    .year = clock.Now().year,
+                    .attribute = kPrivate};
+  std::unique_ptr<MessageText> message = CreateNetmail(fs, inbound_dir, envelope);
+  if (!message) return 1;
 
   message->WriteLine("");
   // A piece is at most 255 characters; the rest of a longer line is the next

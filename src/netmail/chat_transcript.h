@@ -12,13 +12,13 @@
 
 namespace wfy::netmail {
 
-
 /// Creates the next message in `inbound_dir` from the partner (at
 /// `partner_address`) to the sysop (at `own_aka`), subject "T-Mail Chat",
 /// private, and writes as its body an empty line, the source's lines up to the
 /// first one that begins with "---" (which is consumed), an empty line and the
 /// tear line. Lines longer than 255 characters go over several body lines.
-/// Returns 0 when posted; 1 when the folder yields no number, in which case
+/// The header's day and time are the chat's (`date_text`, `chat_time`); only
+/// its year is the clock's, read once. Returns 0 when posted; 1 when the folder yields no number, in which case
 /// the source is not read.
 std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock, const ShortText& partner_name,
                                 const ShortText& partner_address, const ShortText& sysop_name,

@@ -63,6 +63,20 @@ TEST_F(ChatTranscriptTest, HeaderFromPartnerToSysop) {
   EXPECT_EQ(std::string("\x01\x00", 2), bytes.substr(186, 2)) << "private";
 }
 
+TEST_F(ChatTranscriptTest, DayAndTimeAreTheChatsOnlyTheYearIsTheClocks) {
+  // The clock crosses New Year between any two readings; each message reads
+  // it once, for its year.
+  clock_.SetReadings({{2026, 12, 31, 23, 59, 59}, {2027, 1, 1, 0, 0, 0}});
+  ASSERT_EQ(0, Post("one\r\n"));
+  EXPECT_EQ(1, clock_.reads());
+  reader_.reset();
+  ASSERT_TRUE(fs_.Delete("chat.txt").ok());
+  ASSERT_EQ(0, Post("two\r\n"));
+  EXPECT_EQ(2, clock_.reads());
+  EXPECT_EQ(Padded("05 Nov 26  14:22:00", 20), fs_.Contents(kMessage).substr(144, 20));
+  EXPECT_EQ(Padded("05 Nov 27  14:22:00", 20), fs_.Contents("C:\\FIDO\\NETMAIL\\2.msg").substr(144, 20));
+}
+
 TEST_F(ChatTranscriptTest, BodyIsTheSourceUpToTheSeparator) {
   const std::string a255(255, 'a');
   const std::string b90(90, 'b');

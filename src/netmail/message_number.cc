@@ -4,9 +4,9 @@
 #include <memory>
 #include <tuple>
 
-#include "clock/date_text.h"
 #include "platform/dos_path.h"
 #include "platform/io_failure.h"
+#include "platform/number_text.h"
 
 namespace wfy::netmail {
 std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
@@ -50,7 +50,7 @@ std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
   // after one full round instead of probing for ever.
   for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
     ++number;
-    if (!fs.FileExists((folder + dates::IntText(number) + ".msg").view())) return number;
+    if (!fs.FileExists((folder + IntText(number) + ".msg").view())) return number;
   }
   return 0;
 }

@@ -5,14 +5,14 @@
 #include <tuple>
 #include <utility>
 
-#include "clock/date_text.h"
 #include "config/node_address.h"
 #include "config/text_to_number.h"
 #include "netmail/message_number.h"
-#include "report/product.h"
 #include "netmail/msg_header.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
+#include "platform/number_text.h"
+#include "platform/product.h"
 
 namespace wfy::netmail {
 namespace {
@@ -71,7 +71,7 @@ void MessageText::Close() {
   }
 }
 
-ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, platform::Clock& clock) {
+ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, int year) {
   ShortText text = date_text.Sub(0, 2) + " ";
   std::int32_t month = 0;
   config::TextToNumber(date_text.Sub(3, 5).view(), &month);
@@ -81,41 +81,38 @@ ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, 
   } else {
     text = "???";
   }
-  ShortText year = dates::IntText(static_cast<std::uint16_t>(clock.Now().year));
+  ShortText year_text = IntText(static_cast<std::uint16_t>(year));
   text.Push(' ');
-  text += year.Sub(year.size() >= 2 ? year.size() - 2 : 0);
+  text += year_text.Sub(year_text.size() >= 2 ? year_text.size() - 2 : 0);
   text += std::string_view("  ");
   text += time_text;
   return text;
 }
 
-std::uint8_t CreateNetmail(platform::FileSystem& fs, platform::Clock& clock, const ShortText& folder,
-                           const ShortText& from_address, const ShortText& to_address,
-                           const ShortText& from_name, const ShortText& to_name, const ShortText& subject,
-                           const ShortText& date_text, const ShortText& time_text, std::uint16_t attribute,
-                           std::unique_ptr<MessageText>* message) {
+std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const ShortText& folder,
+                                           const Envelope& envelope) {
   ShortText working_folder = folder;
   std::uint16_t number = NextMessageNumber(fs, working_folder);
-  if (number == 0) return 1;
+  if (number == 0) return nullptr;
 
-  config::NodeAddress dest = config::ParseNodeAddress(to_address);
-  config::NodeAddress orig = config::ParseNodeAddress(from_address);
+  config::NodeAddress dest = config::ParseNodeAddress(envelope.to_address);
+  config::NodeAddress orig = config::ParseNodeAddress(envelope.from_address);
   if (orig.zone == -1) orig.zone = dest.zone;
   if (orig.net == -1) orig.net = dest.net;
   if (orig.node == -1) orig.node = dest.node;
 
   MsgHeader header;
-  header.from_user_name = from_name;
-  header.to_user_name = to_name;
-  header.subject = subject;
-  header.date_time = FormatMsgDate(date_text, time_text, clock);
+  header.from_user_name = envelope.from_name;
+  header.to_user_name = envelope.to_name;
+  header.subject = envelope.subject;
+  header.date_time = FormatMsgDate(envelope.date_text, envelope.time_text, envelope.year);
   header.orig_net = static_cast<std::uint16_t>(orig.net);
   header.dest_net = static_cast<std::uint16_t>(dest.net);
   header.orig_node = static_cast<std::uint16_t>(orig.node);
   header.dest_node = static_cast<std::uint16_t>(dest.node);
-  header.attribute = attribute;
+  header.attribute = envelope.attribute;
 
-  ShortText path = working_folder + dates::IntText(number) + ".msg";
+  ShortText path = working_folder + IntText(number) + ".msg";
   std::unique_ptr<platform::OutputFile> file;
   platform::CheckIo(fs.CreateNew(path, &file), "creating", path.view());
   auto text = std::make_unique<MessageText>(fs, path, std::move(file));
@@ -126,9 +123,7 @@ std::uint8_t CreateNetmail(platform::FileSystem& fs, platform::Clock& clock, con
   if (dest.point != 0) text->WriteLine(Kludge("TOPT " + Signed(dest.point)));
   if (orig.point != 0) text->WriteLine(Kludge("FMPT " + Signed(orig.point)));
   text->WriteLine(Kludge("PID: " + std::string(kProductName)));
-
-  *message = std::move(text);
-  return 0;
+  return text;
 }
 
 }  // namespace wfy::netmail

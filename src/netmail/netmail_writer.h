@@ -6,12 +6,25 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/short_text.h"
 
 namespace wfy::netmail {
 
+/// What the header and the addressing kludges of a message say.
+struct Envelope {
+  ShortText from_name;
+  ShortText from_address;  // the origin: origNet, origNode, INTL's second half, FMPT
+  ShortText to_name;
+  ShortText to_address;  // the destination: destNet, destNode, INTL's first half, TOPT
+  ShortText subject;
+  ShortText date_text;  // the day, normally dd/mm
+  ShortText time_text;  // hh:mm:ss
+  /// The header's year. Where the date and time are the clock's too, all three
+  /// come from one reading.
+  int year = 0;
+  std::uint16_t attribute = 0;  // stored unchanged
+};
 
 /// A new message file, open at its end for the body. Every write reaches the
 /// file at once. A write or close that fails removes the partly written file
@@ -46,22 +59,18 @@ class MessageText {
 };
 
 /// Creates the next numbered message in `folder` (with or without a trailing
-/// backslash): the header from the names, subject, date and addresses, then
-/// the INTL, TOPT, FMPT and PID kludge lines. Returns 0 with `*message` open
-/// after the kludges, or 1 when the folder yields no number (nothing created,
-/// `*message` untouched). The origin's zone, net or node that does not parse
-/// takes the destination's value. `attribute` is stored unchanged. A file that
-/// cannot be created (one is there already) or written throws IoFailure.
-std::uint8_t CreateNetmail(platform::FileSystem& fs, platform::Clock& clock, const ShortText& folder,
-                           const ShortText& from_address, const ShortText& to_address,
-                           const ShortText& from_name, const ShortText& to_name, const ShortText& subject,
-                           const ShortText& date_text, const ShortText& time_text, std::uint16_t attribute,
-                           std::unique_ptr<MessageText>* message);
+/// backslash): the header from the envelope, then the INTL, TOPT, FMPT and PID
+/// kludge lines. Returns the message, open after the kludges, or null when the
+/// folder yields no number (nothing is created). The origin's zone, net or
+/// node that does not parse takes the destination's value. A file that cannot
+/// be created (one is there already) or written throws IoFailure.
+std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const ShortText& folder,
+                                           const Envelope& envelope);
 
 /// The header's date text, "dd Mon yy  hh:mm:ss": the day as `date_text`
 /// holds it, the month from its digits after the "/" ("???" in place of day
-/// and month when they are not 1 to 12), and the clock's current year.
-ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, platform::Clock& clock);
+/// and month when they are not 1 to 12), and the last two digits of `year`.
+ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, int year);
 
 }  // namespace wfy::netmail
 

@@ -14,7 +14,6 @@
 namespace wfy::netmail {
 namespace {
 
-using testing::FakeClock;
 using testing::FakeFileSystem;
 
 constexpr const char* kFolder = "C:\\FIDO\\NETMAIL";
@@ -24,22 +23,36 @@ std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
+// A chat from the partner to the sysop, dated 5 November 2003, 14:22:07.
+Envelope ChatEnvelope(const char* from_address, const char* to_address) {
+  return {.from_name = "Sergey Partner",
+          .from_address = from_address,
+          .to_name = "Ivan Sysop",
+          .to_address = to_address,
+          .subject = "T-Mail Chat",
+          .date_text = "05/11",
+          .time_text = "14:22:07",
+          .year = 2003,
+          .attribute = 1};
+}
+
 class NetmailWriterTest : public ::testing::Test {
  protected:
-  NetmailWriterTest() : clock_({2003, 11, 20, 10, 0, 0}) { fs_.AddFolder(kFolder); }
+  NetmailWriterTest() { fs_.AddFolder(kFolder); }
 
   /// Creates a message with the given addresses and returns it still open.
   std::unique_ptr<MessageText> Create(const char* from_address, const char* to_address,
                                       const ShortText& from_name = "Sergey Partner",
                                       std::uint16_t attribute = 1) {
-    std::unique_ptr<MessageText> message;
-    EXPECT_EQ(0, CreateNetmail(fs_, clock_, kFolder, from_address, to_address, from_name, "Ivan Sysop",
-                               "T-Mail Chat", "05/11", "14:22:07", attribute, &message));
+    Envelope envelope = ChatEnvelope(from_address, to_address);
+    envelope.from_name = from_name;
+    envelope.attribute = attribute;
+    std::unique_ptr<MessageText> message = CreateNetmail(fs_, kFolder, envelope);
+    EXPECT_NE(nullptr, message);
     return message;
   }
 
   FakeFileSystem fs_;
-  FakeClock clock_;
 };
 
 TEST_F(NetmailWriterTest, WholeFileForOneMessage) {
@@ -139,14 +152,9 @@ TEST_F(NetmailWriterTest, NextMessageTakesTheNextNumber) {
 }
 
 TEST_F(NetmailWriterTest, NoNumberCreatesNothing) {
-  std::unique_ptr<MessageText> message;
-  EXPECT_EQ(1, CreateNetmail(fs_, clock_, "C:\\NO\\SUCH", "2:461/77", "2:461/1", "A", "B", "S", "05/11",
-                             "14:22:07", 1, &message));
-  EXPECT_EQ(nullptr, message);
+  EXPECT_EQ(nullptr, CreateNetmail(fs_, "C:\\NO\\SUCH", ChatEnvelope("2:461/77", "2:461/1")));
   fs_.AddFile("C:\\FIDO\\NETMAIL\\lastread", "\xFF\xFF");
-  EXPECT_EQ(1, CreateNetmail(fs_, clock_, kFolder, "2:461/77", "2:461/1", "A", "B", "S", "05/11", "14:22:07",
-                             1, &message));
-  EXPECT_EQ(nullptr, message);
+  EXPECT_EQ(nullptr, CreateNetmail(fs_, kFolder, ChatEnvelope("2:461/77", "2:461/1")));
   EXPECT_EQ(std::vector<std::string>{"lastread"}, fs_.FilesIn(kFolder));
 }
 
@@ -154,7 +162,7 @@ TEST_F(NetmailWriterTest, ExistingReadOnlyFileIsNeitherReplacedNorRemoved) {
   fs_.AddFile("C:\\FIDO\\NETMAIL\\1.MSG", "keep", /*read_only=*/true);
   std::unique_ptr<MessageText> message;
   try {
-    CreateNetmail(fs_, clock_, kFolder, "2:461/77", "2:461/1", "A", "B", "S", "05/11", "14:22:07", 1, &message);
+    message = CreateNetmail(fs_, kFolder, ChatEnvelope("2:461/77", "2:461/1"));
     ADD_FAILURE() << "no IoFailure";
   } catch (const platform::IoFailure& failure) {
     EXPECT_EQ(platform::DosError::kAccessDenied, failure.code);
@@ -175,10 +183,8 @@ TEST_F(NetmailWriterTest, FailedWriteRemovesThePartialMessage) {
     fs_ = FakeFileSystem();
     fs_.AddFile("C:\\FIDO\\NETMAIL\\1.msg", "old");
     fs_.FailWrite(c.failing_write, platform::DosError::kDiskWriteError);
-    std::unique_ptr<MessageText> message;
     try {
-      CreateNetmail(fs_, clock_, kFolder, "2:461/77", "2:461/1.3", "A", "B", "S", "05/11", "14:22:07", 1,
-                    &message);
+      std::unique_ptr<MessageText> message = CreateNetmail(fs_, kFolder, ChatEnvelope("2:461/77", "2:461/1.3"));
       message->WriteLine("body");
       message->Close();
       ADD_FAILURE() << "no IoFailure";
@@ -216,11 +222,9 @@ class CloseFailingFileSystem : public FakeFileSystem {
 
 TEST(NetmailWriterClose, FailedCloseRemovesTheMessage) {
   CloseFailingFileSystem fs;
-  FakeClock clock;
   fs.AddFolder(kFolder);
-  std::unique_ptr<MessageText> message;
-  ASSERT_EQ(0, CreateNetmail(fs, clock, kFolder, "2:461/77", "2:461/1", "A", "B", "S", "05/11", "14:22:07", 1,
-                             &message));
+  std::unique_ptr<MessageText> message = CreateNetmail(fs, kFolder, ChatEnvelope("2:461/77", "2:461/1"));
+  ASSERT_NE(nullptr, message);
   message->WriteLine("body");
   try {
     message->Close();
@@ -237,7 +241,7 @@ TEST_F(NetmailWriterTest, MessageDroppedWithoutCloseIsRemoved) {
   EXPECT_TRUE(fs_.FilesIn(kFolder).empty());
 }
 
-TEST(FormatMsgDate, DayMonthCurrentYearAndTime) {
+TEST(FormatMsgDate, DayMonthYearAndTime) {
   const struct {
     const char* name;
     const char* date;
@@ -251,13 +255,12 @@ TEST(FormatMsgDate, DayMonthCurrentYearAndTime) {
       {"month not a number", "05/1x", 2003, "??? 03  14:22:07"},
       {"month by its low eight bits", "05/257", 2003, "05 Jan 03  14:22:07"},
       {"269 is 13 in eight bits", "05/269", 2003, "??? 03  14:22:07"},
-      {"the year is the clock's", "31/12", 1999, "31 Dec 99  14:22:07"},
+      {"last two digits of the year", "31/12", 1999, "31 Dec 99  14:22:07"},
       {"day is the first two characters", "5/12", 2026, "5/ Feb 26  14:22:07"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    FakeClock clock({c.year, 1, 2, 3, 4, 5});
-    EXPECT_EQ(ShortText(c.text), FormatMsgDate(c.date, "14:22:07", clock));
+    EXPECT_EQ(ShortText(c.text), FormatMsgDate(c.date, "14:22:07", c.year));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/short_text.h"
 
 namespace wfy::platform {
@@ -22,6 +23,13 @@ inline bool HasPathSeparator(const ShortText& path) {
 /// Removes one trailing separator, if there is one.
 inline void DropTrailingSeparator(ShortText& path) {
   if (!path.empty() && IsPathSeparator(path.back())) path.PopBack();
+}
+
+/// True when `path` names a folder that can be entered; one trailing
+/// separator is ignored, so the empty text and a lone "\" are true.
+inline bool DirectoryExists(FileSystem& fs, ShortText path) {
+  DropTrailingSeparator(path);
+  return fs.DirectoryExists(path);
 }
 
 }  // namespace wfy::platform

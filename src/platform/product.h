@@ -1,6 +1,7 @@
-// The product's name and version as its texts show them.
-#ifndef WFY_REPORT_PRODUCT_H_
-#define WFY_REPORT_PRODUCT_H_
+// The product's name and version as its texts show them. Kept in the base
+// layer: the banner, the log and every message show them.
+#ifndef WFY_PLATFORM_PRODUCT_H_
+#define WFY_PLATFORM_PRODUCT_H_
 
 #include "build_settings.h"
 
@@ -14,4 +15,4 @@ inline constexpr const char* kTearLine = "--- Wordferry v" WFY_BUILD_VERSION;
 
 }  // namespace wfy
 
-#endif  // WFY_REPORT_PRODUCT_H_
+#endif  // WFY_PLATFORM_PRODUCT_H_

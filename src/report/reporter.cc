@@ -4,7 +4,7 @@
 #include "clock/date_text.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
-#include "report/product.h"
+#include "platform/product.h"
 
 namespace wfy::report {
 namespace {
@@ -97,10 +97,11 @@ void Reporter::ShowBanner() {
 }
 
 void Reporter::WriteSessionHeader() {
+  platform::DateTime now = clock_.Now();
   ShortText today = "0";
-  dates::ParseDateArgument(today, clock_);
+  dates::ParseDateArgument(today, now);
   WriteLineLog("---");
-  WriteLineLog("Today: " + today + ", " + dates::TimeText(clock_));
+  WriteLineLog("Today: " + today + ", " + dates::TimeText(now));
 }
 
 void Reporter::CloseLog() {

@@ -43,6 +43,15 @@ TEST_F(ReporterTest, SessionHeaderGoesToTheLogOnly) {
   EXPECT_EQ("", console_.text());
 }
 
+TEST_F(ReporterTest, SessionHeaderTakesOneClockReading) {
+  // A clock that crosses New Year between any two readings: a date and a time
+  // from different readings would disagree.
+  clock_.SetReadings({{2026, 12, 31, 23, 59, 59}, {2027, 1, 1, 0, 0, 0}});
+  reporter_.WriteSessionHeader();
+  EXPECT_EQ("---\r\nToday: 31/12, 23:59:59\r\n", Log());
+  EXPECT_EQ(1, clock_.reads());
+}
+
 TEST_F(ReporterTest, WritersPutTheSameBytesOnScreenAndInTheLog) {
   reporter_.WriteBoth("Searching for C:\\LOG\\CHAT.LOG... ");
   reporter_.WriteLineBoth("OK!");

@@ -115,9 +115,10 @@ class ChatLogScan {
     report.SetTextColor(report::kDarkGray);
     report.WriteLineScreen("  Got it!");
     report.WriteScreen(ShortText("  ") + kBar + "Searching for matching AKA... ");
-    ShortText own_aka = address;
+    config::AkaChoice choice = config::ChooseOwnAka(s_.Addresses, address);
+    ShortText own_aka = choice.address;
     chat_time += ":00";
-    switch (config::ChooseOwnAka(s_.Addresses, own_aka)) {
+    switch (choice.level) {
       case config::kZoneNetMatch: report.WriteLineScreen("Found!"); break;
       case config::kZoneMatch: report.WriteLineScreen("Found! Zone match only."); break;
       default: report.WriteLineScreen("Failed! Using default."); break;

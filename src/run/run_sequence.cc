@@ -5,7 +5,7 @@
 #include "clock/date_text.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
-#include "report/product.h"
+#include "platform/product.h"
 #include "report/reporter.h"
 #include "run/passes.h"
 
@@ -48,7 +48,7 @@ void CheckDate(Run& run) {
   report.SetTextColor(report::kLightBlue);
   report.WriteScreen("Checking date... ");
   run.settings.DateText = run.args[1];
-  dates::ParseDateArgument(run.settings.DateText, run.host.clock);
+  dates::ParseDateArgument(run.settings.DateText, run.host.clock.Now());
   if (run.settings.DateText.empty()) {
     report.FatalStop("Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!");
   }

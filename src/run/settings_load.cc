@@ -1,8 +1,8 @@
 // The settings load: language file markers and the control file's node settings.
-#include "clock/date_text.h"
 #include "config/control_file.h"
 #include "config/language_table.h"
 #include "platform/dos_path.h"
+#include "platform/number_text.h"
 #include "run/passes.h"
 
 namespace wfy::run {
@@ -22,7 +22,7 @@ ShortText DirectoryPart(const ShortText& path) {
 
 ShortText ShowLanguageText(Run& run, std::uint16_t number) {
   ShortText text = config::LanguageString(run.language, number);
-  run.report.WriteLineScreen("  Str#" + dates::IntText(number) + "='" + text + "'");
+  run.report.WriteLineScreen("  Str#" + IntText(number) + "='" + text + "'");
   return text;
 }
 
@@ -61,7 +61,7 @@ void LoadSettings(Run& run) {
 
   s.InboundDir = config::ReadControlValue(fs, s.ControlPath, "Mail_In", 1);
   report.WriteLineScreen("  Inbound netmail: " + s.InboundDir);
-  if (s.InboundDir.empty() || !config::DirectoryExists(fs, s.InboundDir)) report.FatalMissingKey("Mail_In");
+  if (s.InboundDir.empty() || !platform::DirectoryExists(fs, s.InboundDir)) report.FatalMissingKey("Mail_In");
 
   config::AddressTable& addresses = s.Addresses;
   addresses.slots[0] = config::ReadControlValue(fs, s.ControlPath, "Address", 1);

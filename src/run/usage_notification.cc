@@ -5,7 +5,8 @@
 #include "config/control_file.h"
 #include "config/node_address.h"
 #include "netmail/netmail_writer.h"
-#include "report/product.h"
+#include "platform/number_text.h"
+#include "platform/product.h"
 #include "run/passes.h"
 
 namespace wfy::run {
@@ -28,18 +29,22 @@ constexpr const char* kBodyLine3 = ">                               \xA2 \xA1\xA
 
 }  // namespace
 
-std::uint8_t PostUsageNotification(Run& run, const ShortText& sysop_name, const ShortText& own_address,
-                                   const ShortText& recipient_address, const ShortText& bbs_name,
-                                   const ShortText& phone, const ShortText& probe_address, const ShortText& folder,
-                                   const ShortText& date_text, const ShortText& time_text) {
-  std::unique_ptr<netmail::MessageText> message;
-  std::uint8_t status = netmail::CreateNetmail(run.host.fs, run.host.clock, folder, own_address, recipient_address,
-                                               kProductName, run.settings.RecipientName, "New User!", date_text,
-                                               time_text, kPrivateLocal, &message);
-  if (status != 0) return 1;
+std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addresses, const platform::DateTime& now) {
+  const RunSettings& s = run.settings;
+  netmail::Envelope envelope{.from_name = kProductName,
+                             .from_address = addresses.own,
+                             .to_name = s.RecipientName,
+                             .to_address = addresses.recipient,
+                             .subject = "New User!",
+                             .date_text = s.DateText,
+                             .time_text = dates::TimeText(now),
+                             .year = now.year,
+                             .attribute = kPrivateLocal};
+  std::unique_ptr<netmail::MessageText> message = netmail::CreateNetmail(run.host.fs, s.OutboundDir, envelope);
+  if (!message) return 1;
   for (const ShortText& line :
        {ShortText(), ShortText(), ShortText(kBodyLine1), ShortText(kBodyLine2), ShortText(kBodyLine3), ShortText(),
-        ShortText(), "#" + sysop_name, "#" + probe_address, "#" + bbs_name, "#" + phone, ShortText(),
+        ShortText(), "#" + s.SysOpName, "#" + addresses.probe, "#" + s.BbsName, "#" + s.Phone, ShortText(),
         ShortText(kTearLine)}) {
     message->WriteLine(line.view());
   }
@@ -54,48 +59,37 @@ void RunUsageNotification(Run& run) {
   report.WriteLineBoth("Running \"Usage Notification\" Posting Mode!");
   report.WriteScreen("Searching for matching AKA... ");
 
-  int exact = 0;
-  int zone_only = 0;
-  ShortText own_aka;
-  for (int i = 1; i <= s.RecipientCount; ++i) {
-    ShortText candidate = s.RecipientTable[i - 1];
-    config::MatchLevel level = config::ChooseOwnAka(s.Addresses, candidate);
-    if (level == config::kZoneNetMatch) {
-      exact = i;
-      own_aka = candidate;
-      break;
-    }
-    if (level == config::kZoneMatch && zone_only == 0) {
-      zone_only = i;
-      own_aka = candidate;
-    }
-  }
-  if (exact == 0 && zone_only == 0) report.FatalStop("No matching AKA found!");
-  report.WriteLineScreen(exact != 0 ? "Found!" : "Found! Zone match only.");
-  ShortText recipient = s.RecipientTable[(exact != 0 ? exact : zone_only) - 1];
-  config::StripDomain(own_aka);
-  config::StripDomain(recipient);
-  report.WriteBoth("Posting MSG [" + own_aka + " -=> " + recipient + "]... ");
+  config::BestMatch best = config::FirstBestMatch(s.RecipientCount, [&](int i) {
+    return config::ChooseOwnAka(s.Addresses, s.RecipientTable[i]).level;
+  });
+  if (best.index < 0) report.FatalStop("No matching AKA found!");
+  report.WriteLineScreen(best.level == config::kZoneNetMatch ? "Found!" : "Found! Zone match only.");
+  NotificationAddresses addresses;
+  addresses.recipient = s.RecipientTable[best.index];
+  addresses.own = config::ChooseOwnAka(s.Addresses, addresses.recipient).address;
+  config::StripDomain(addresses.own);
+  config::StripDomain(addresses.recipient);
+  report.WriteBoth("Posting MSG [" + addresses.own + " -=> " + addresses.recipient + "]... ");
 
   s.BbsName = config::ReadControlValue(run.host.fs, s.ControlPath, "BBSname", 1);
   s.Phone = config::ReadControlValue(run.host.fs, s.ControlPath, "Phone", 1);
   s.OutboundDir = config::ReadControlValue(run.host.fs, s.ControlPath, "Mail_Out", 1);
 
+  // The message's date, time and year: one clock reading.
+  platform::DateTime now = run.host.clock.Now();
   s.DateText = "0";
-  dates::ParseDateArgument(s.DateText, run.host.clock);
-  ShortText time_text = dates::TimeText(run.host.clock);
+  dates::ParseDateArgument(s.DateText, now);
 
-  ShortText probe_aka;
   for (int zone = kFirstProbeZone; zone <= kLastProbeZone; ++zone) {
-    ShortText probe = dates::IntText(static_cast<std::uint16_t>(zone)) + ":5020/0";
-    if (config::ChooseOwnAka(s.Addresses, probe) != config::kNoMatch) {
-      probe_aka = probe;
+    ShortText probe_text = IntText(static_cast<std::uint16_t>(zone)) + ":5020/0";
+    config::AkaChoice probe = config::ChooseOwnAka(s.Addresses, probe_text);
+    if (probe.level != config::kNoMatch) {
+      addresses.probe = probe.address;
       break;
     }
   }
 
-  std::uint8_t status = PostUsageNotification(run, s.SysOpName, own_aka, recipient, s.BbsName, s.Phone, probe_aka,
-                                              s.OutboundDir, s.DateText, time_text);
+  std::uint8_t status = PostUsageNotification(run, addresses, now);
   if (status != 0) report.FatalStop("Error! :(");
   report.WriteLineBoth("Success!");
 }

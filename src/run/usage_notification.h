@@ -4,17 +4,24 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
 #include "run/run_settings.h"
 
 namespace wfy::run {
 
-/// Writes the usage notification from `own_address` to the robot at
-/// `recipient_address` into `folder`. Returns 0 when written, 1 when the
+/// The addresses the pass settled for the notification.
+struct NotificationAddresses {
+  ShortText own;        // From: the node's own address, without its domain
+  ShortText recipient;  // To: the robot's address, without its domain
+  ShortText probe;      // the body's address line: domain kept, may be empty
+};
+
+/// Writes the usage notification into the run's OutboundDir, with the
+/// sysop's name, the BBS name and the phone the run holds. The header's day
+/// is the run's DateText; its time and year are those of `now`, the clock
+/// reading that DateText was made from. Returns 0 when written, 1 when the
 /// folder yields no message number (nothing written).
-std::uint8_t PostUsageNotification(Run& run, const ShortText& sysop_name, const ShortText& own_address,
-                                   const ShortText& recipient_address, const ShortText& bbs_name,
-                                   const ShortText& phone, const ShortText& probe_address, const ShortText& folder,
-                                   const ShortText& date_text, const ShortText& time_text);
+std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addresses, const platform::DateTime& now);
 
 }  // namespace wfy::run
 

@@ -95,6 +95,20 @@ TEST_F(UsageNotificationTest, NoMatchingZoneStopsWithoutAMessage) {
   EXPECT_NE(std::string::npos, node_->Log().find("Posting Mode!\r\nNo matching AKA found!\r\n---\r\n\r\n\r\n"));
 }
 
+TEST_F(UsageNotificationTest, DateTimeAndYearComeFromOneClockReading) {
+  Build({"2:5020/1"});
+  // The clock crosses New Year between any two readings, so texts taken from
+  // two readings would disagree in date, time and year.
+  node_->clock.SetReadings({{2026, 12, 31, 23, 59, 59}, {2027, 1, 1, 0, 0, 0}});
+  ASSERT_EQ(0, Run());
+  std::string date_time(Outbound(1).c_str() + 144);
+  EXPECT_TRUE(date_time == "31 Dec 26  23:59:59" || date_time == "01 Jan 27  00:00:00") << date_time;
+  std::string log = node_->Log();
+  EXPECT_TRUE(log.find("Today: 31/12, 23:59:59\r\n") != std::string::npos ||
+              log.find("Today: 01/01, 00:00:00\r\n") != std::string::npos)
+      << log;
+}
+
 TEST_F(UsageNotificationTest, TwoRunsPostTwoMessages) {
   Build({"2:5020/1"});
   ASSERT_EQ(0, Run());

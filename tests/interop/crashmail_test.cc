@@ -162,9 +162,12 @@ TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
   ASSERT_EQ(0, PostChatTranscript(memory, clock, kPartnerName, "2:461/77.9", "Ivan Sysop", "2:461/1.3", kFolder,
                                   "05/11", "14:22:00", chat));
 
-  std::unique_ptr<MessageText> notice;
-  ASSERT_EQ(0, CreateNetmail(memory, clock, kFolder, "2:461/77", "1:32767/1", "Wordferry v6.0", "Wordferry Robot",
-                             "New User!", "05/11", "09:05:07", 257, &notice));
+  std::unique_ptr<MessageText> notice =
+      CreateNetmail(memory, kFolder,
+                    {.from_name = "Wordferry v6.0", .from_address = "2:461/77", .to_name = "Wordferry Robot",
+                     .to_address = "1:32767/1", .subject = "New User!", .date_text = "05/11", .time_text = "09:05:07",
+                     .year = 2026, .attribute = 257});
+  ASSERT_NE(nullptr, notice);
   notice->WriteLine("Sysop: Ivan Sysop");
   notice->WriteLine("--- Wordferry v6.0");
   notice->Close();

@@ -2,10 +2,12 @@
 #ifndef WFY_TESTS_SUPPORT_FAKE_HOST_H_
 #define WFY_TESTS_SUPPORT_FAKE_HOST_H_
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -72,15 +74,31 @@ class FakeFileSystem : public platform::FileSystem {
   platform::DosError fail_write_code_ = platform::DosError::kDiskWriteError;
 };
 
-/// A clock that shows whatever the test sets.
+/// A clock that shows whatever the test sets. Given several readings it
+/// hands them out in turn, one per Now(), and starts over after the last: a
+/// clock that moves on between any two readings.
 class FakeClock : public platform::Clock {
  public:
-  explicit FakeClock(platform::DateTime now = {2026, 6, 15, 9, 5, 7}) : now_(now) {}
-  void Set(platform::DateTime now) { now_ = now; }
-  platform::DateTime Now() override { return now_; }
+  explicit FakeClock(platform::DateTime now = {2026, 6, 15, 9, 5, 7}) : readings_{now} {}
+  void Set(platform::DateTime now) { SetReadings({now}); }
+  /// `readings` must not be empty.
+  void SetReadings(std::vector<platform::DateTime> readings) {
+    readings_ = std::move(readings);
+    next_ = 0;
+  }
+  platform::DateTime Now() override {
+    ++reads_;
+    platform::DateTime now = readings_.at(next_);
+    next_ = (next_ + 1) % readings_.size();
+    return now;
+  }
+  /// How often Now() was called.
+  int reads() const { return reads_; }
 
  private:
-  platform::DateTime now_;
+  std::vector<platform::DateTime> readings_;
+  std::size_t next_ = 0;
+  int reads_ = 0;
 };
 
 }  // namespace wfy::testing

@@ -1,0 +1,27 @@
+// Text transforms that touch ASCII bytes only. Every other byte, the Cyrillic
+// letters of code page 866 included, passes unchanged.
+#ifndef WFY_PLATFORM_ASCII_TEXT_H_
+#define WFY_PLATFORM_ASCII_TEXT_H_
+
+#include "platform/short_text.h"
+
+namespace wfy {
+
+/// "a" to "z" become capitals; every other byte stays.
+constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+/// The text with AsciiUpper applied to every byte.
+ShortText UpperText(const ShortText& text);
+
+/// Every tab becomes one blank; no column alignment.
+ShortText TabsToSpaces(const ShortText& text);
+
+/// Removes the blanks at the start.
+void TrimLeadingBlanks(ShortText& text);
+
+/// Removes the blanks at the start and at the end; inner blanks stay.
+void TrimBlanks(ShortText& text);
+
+}  // namespace wfy
+
+#endif  // WFY_PLATFORM_ASCII_TEXT_H_
