@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/ascii_text.h"
 #include "platform/io_failure.h"
 #include "platform/posix_write.h"
 
@@ -36,8 +37,6 @@ std::string ConvertByte(iconv_t converter, unsigned char byte) {
   }
   return std::string(buffer, out - buffer);
 }
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -88,7 +87,7 @@ bool HasCp866Converter() {
 bool IsUtf8Codeset(std::string_view codeset) {
   std::string folded;
   for (char c : codeset) {
-    if (c != '-' && c != '_') folded.push_back(FoldAscii(c));
+    if (c != '-' && c != '_') folded.push_back(AsciiUpper(c));
   }
   return folded == "UTF8";
 }

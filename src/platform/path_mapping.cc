@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/ascii_text.h"
+
 namespace wfy::platform {
 namespace {
 
@@ -24,8 +26,7 @@ EnvironmentLookup ProcessEnvironment() {
 std::optional<std::string> MapDosPath(std::string_view dos_path, const EnvironmentLookup& environment) {
   if (dos_path.size() < 2 || dos_path[1] != ':' || !IsAsciiLetter(dos_path[0])) return Slashes(dos_path);
 
-  char letter = dos_path[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  char letter = AsciiUpper(dos_path[0]);
   const std::string variable = std::string("WFY_DRIVE_") + letter;
   const char* root_value = environment ? environment(variable.c_str()) : nullptr;
   if (root_value == nullptr || *root_value == '\0') return std::nullopt;

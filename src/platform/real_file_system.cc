@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "platform/ascii_text.h"
 #include "platform/fd.h"
 #include "platform/io_failure.h"
 #include "platform/posix_write.h"
@@ -17,12 +18,10 @@ namespace {
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return true;
 }
@@ -56,7 +55,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
   std::string spelling(name);
   for (std::size_t mask = 0; mask < tries; ++mask) {
     for (std::size_t k = 0; k < letters.size(); ++k) {
-      char capital = FoldAscii(name[letters[k]]);
+      char capital = AsciiUpper(name[letters[k]]);
       bool small = try_all && ((mask >> (letters.size() - 1 - k)) & 1) != 0;
       spelling[letters[k]] = small ? static_cast<char>(capital - 'A' + 'a') : capital;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii_text.h"
 #include "platform/io_failure.h"
 
 namespace wfy::testing {
@@ -68,7 +69,7 @@ std::string FakeFileSystem::Key(std::string_view path) {
   std::string key(path);
   for (char& c : key) {
     if (c == '\\') c = '/';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = AsciiUpper(c);
   }
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   return key;
