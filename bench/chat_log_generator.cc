@@ -34,6 +34,16 @@ constexpr std::array<std::string_view, 5> kOpeningNotes = {
 
 constexpr std::array<int, 12> kMonthDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
+// How long chats and their lines are, by line mix.
+struct MixSizes {
+  int min_turns, max_turns;          // turns of a conversation
+  int max_turn_lines;                // text lines of one turn or of a buffered block, from 1
+  int min_text, max_text;            // bytes of an ordinary text line
+};
+
+constexpr MixSizes kBusyNodeSizes = {4, 20, 6, 8, 78};
+constexpr MixSizes kShortChatSizes = {4, 8, 4, 8, 60};
+
 enum class ChatKind { kDirect, kBuffered, kBufferedAnswered, kNoContent, kSysOpOwn };
 
 class Random {
@@ -82,7 +92,8 @@ class LogWriter {
 
 class ChatWriter {
  public:
-  ChatWriter(LogWriter& out, Random& random) : out_(out), random_(random) {}
+  ChatWriter(LogWriter& out, Random& random, LineMix mix)
+      : out_(out), random_(random), sizes_(mix == LineMix::kShortChats ? kShortChatSizes : kBusyNodeSizes) {}
 
   void Chat(ChatKind kind, int day, int month, int minute) {
     std::string partner = kind == ChatKind::kSysOpOwn ? std::string(kBenchSysOp) : PartnerName();
@@ -100,14 +111,14 @@ class ChatWriter {
         break;
       case ChatKind::kBuffered:
         out_.Line(partner_line);
-        TextLines(random_.Between(1, 6));
+        TextLines(random_.Between(1, sizes_.max_turn_lines));
         out_.Line(sysop_line);
         out_.Line(kOpeningNotes[3]);
         if (random_.OneIn(2)) out_.Line("");
         break;
       case ChatKind::kBufferedAnswered:
         out_.Line(partner_line);
-        TextLines(random_.Between(1, 4));
+        TextLines(random_.Between(1, std::min(4, sizes_.max_turn_lines)));
         Conversation(sysop_line, sysop_line, partner_line);
         break;
       case ChatKind::kNoContent:
@@ -128,9 +139,9 @@ class ChatWriter {
   // Turns that alternate between the two sides, starting with `first`.
   void Conversation(const std::string& first, const std::string& sysop_line, const std::string& partner_line) {
     bool sysop = first == sysop_line;
-    for (int turns = random_.Between(4, 20); turns > 0; --turns) {
+    for (int turns = random_.Between(sizes_.min_turns, sizes_.max_turns); turns > 0; --turns) {
       out_.Line(sysop ? sysop_line : partner_line);
-      TextLines(random_.Between(1, 6));
+      TextLines(random_.Between(1, sizes_.max_turn_lines));
       if (random_.OneIn(40)) out_.Line("");
       if (random_.OneIn(60)) out_.Line(kOpeningNotes[4]);
       sysop = !sysop;
@@ -143,7 +154,8 @@ class ChatWriter {
 
   // Words up to a length; now and then a pasted line far past 255 bytes.
   std::string TextLine() {
-    std::size_t length = random_.OneIn(1500) ? random_.Between(256, 900) : random_.Between(8, 78);
+    std::size_t length = random_.OneIn(1500) ? random_.Between(256, 900)
+                                                : random_.Between(sizes_.min_text, sizes_.max_text);
     std::string line(kWords[random_.Between(0, kWords.size() - 1)]);
     line[0] = static_cast<char>(line[0] >= 'a' && line[0] <= 'z' ? line[0] - 'a' + 'A' : line[0]);
     while (line.size() < length) {
@@ -187,6 +199,7 @@ class ChatWriter {
 
   LogWriter& out_;
   Random& random_;
+  const MixSizes& sizes_;
 };
 
 // The usual mix of a busy node's chats.
@@ -208,7 +221,7 @@ ChatLogFigures GenerateChatLog(const ChatLogShape& shape, const std::function<vo
   Random random(shape.seed);
   {
     LogWriter out(sink, figures);
-    ChatWriter chats(out, random);
+    ChatWriter chats(out, random, shape.mix);
     std::vector<std::pair<int, int>> other_days;
     for (int month = 1; month <= 12; ++month) {
       for (int day = 1; day <= kMonthDays[month - 1]; ++day) {

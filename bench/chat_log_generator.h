@@ -10,6 +10,12 @@
 
 namespace wfy::bench {
 
+/// The kinds of line a log is made of.
+enum class LineMix {
+  kBusyNode,    // long conversations, text lines of 8 to 78 bytes
+  kShortChats,  // many short chats of short lines: about 35 bytes a line, a "---" line every 8 to 12 lines
+};
+
 /// What to generate.
 struct ChatLogShape {
   std::uint64_t size = 0;        // stop adding chats of other days once this many bytes are out
@@ -17,6 +23,7 @@ struct ChatLogShape {
   int chosen_month = 6;          // and mm
   int chosen_day_chats = 36;     // chats held on the chosen day
   bool chosen_day_all_post = false;  // every chat of the chosen day is one that gets posted
+  LineMix mix = LineMix::kBusyNode;
   std::uint64_t seed = 1;
 };
 

@@ -1,9 +1,10 @@
 // Writes a synthetic chat log for bench/run and prints what it holds.
 //
-//   wfy_bench_chat_log FILE SIZE DD/MM DAY_CHATS [--all-post]
+//   wfy_bench_chat_log FILE SIZE DD/MM DAY_CHATS [--all-post] [--short-chats]
 //
-// SIZE takes a K, M or G suffix (powers of 1024). The figures go to standard
-// output as name=value lines.
+// SIZE takes a K, M or G suffix (powers of 1024). --short-chats writes the
+// mix of many short chats of short lines instead of a busy node's. The figures
+// go to standard output as name=value lines.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,14 +31,14 @@ bool ParseSize(const char* text, std::uint64_t* size) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: wfy_bench_chat_log FILE SIZE DD/MM DAY_CHATS [--all-post]\n");
+  std::fprintf(stderr, "usage: wfy_bench_chat_log FILE SIZE DD/MM DAY_CHATS [--all-post] [--short-chats]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5 || argc > 6) return Usage();
+  if (argc < 5) return Usage();
   wfy::bench::ChatLogShape shape;
   if (!ParseSize(argv[2], &shape.size)) return Usage();
   if (std::sscanf(argv[3], "%2d/%2d", &shape.chosen_day, &shape.chosen_month) != 2 || shape.chosen_month < 1 ||
@@ -45,9 +46,14 @@ int main(int argc, char** argv) {
     return Usage();
   }
   shape.chosen_day_chats = std::atoi(argv[4]);
-  if (argc == 6) {
-    if (std::strcmp(argv[5], "--all-post") != 0) return Usage();
-    shape.chosen_day_all_post = true;
+  for (int i = 5; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--all-post") == 0) {
+      shape.chosen_day_all_post = true;
+    } else if (std::strcmp(argv[i], "--short-chats") == 0) {
+      shape.mix = wfy::bench::LineMix::kShortChats;
+    } else {
+      return Usage();
+    }
   }
 
   std::FILE* file = std::fopen(argv[1], "wb");

@@ -1,0 +1,60 @@
+// The floor of delivering messages: one process creating COUNT new files of
+// SIZE bytes each in an empty folder, each created exclusively, written in one
+// call and closed, with or without an fsync of each file before its close.
+//
+//   wfy_bench_delivery_floor FOLDER COUNT SIZE --fsync|--no-fsync
+//
+// FOLDER must exist and be empty. Prints the wall time in seconds.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: wfy_bench_delivery_floor FOLDER COUNT SIZE --fsync|--no-fsync\n");
+  return 2;
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) return Usage();
+  const std::string folder = argv[1];
+  const long count = std::atol(argv[2]);
+  const long size = std::atol(argv[3]);
+  const std::string mode = argv[4];
+  if (count <= 0 || size < 0 || (mode != "--fsync" && mode != "--no-fsync")) return Usage();
+  const bool sync = mode == "--fsync";
+  const std::string bytes(static_cast<std::size_t>(size), 'x');
+
+  auto start = std::chrono::steady_clock::now();
+  for (long i = 1; i <= count; ++i) {
+    std::string path = folder + "/" + std::to_string(i) + ".msg";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size()) || (sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
+      std::perror(path.c_str());
+      return 1;
+    }
+  }
+  std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+  std::printf("%.3f\n", wall.count());
+  return 0;
+}
