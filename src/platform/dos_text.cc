@@ -1,5 +1,6 @@
 #include "platform/dos_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/io_failure.h"
@@ -50,11 +51,48 @@ void DosTextReader::Skip() {
 }
 
 bool DosTextReader::SkipToLineStartingWith(std::string_view prefix) {
+  const std::size_t need = prefix.size();
+  if (need == 0) return Fill();
+  // The current position starts a line.
+  if (!Ensure(need)) return SkipToEnd();
+  if (std::memcmp(buffer_.get() + begin_, prefix.data(), need) == 0) return true;
+  // Other line starts are found in bulk: the prefix's first byte, then a look
+  // at the two bytes before it. Positions before `next` are examined; at a
+  // refill the last two of them are kept, for that look.
+  std::size_t next = begin_ + 1;
   for (;;) {
-    if (!Fill()) return false;
-    if (Ensure(prefix.size()) && std::memcmp(buffer_.get() + begin_, prefix.data(), prefix.size()) == 0) return true;
-    SkipRestOfLine();
+    const char* base = buffer_.get();
+    const void* hit = std::memchr(base + next, prefix[0], end_ - next);
+    if (hit == nullptr) {
+      begin_ = end_ - std::min<std::size_t>(end_ - begin_, 2);
+      const std::size_t kept = end_ - begin_;
+      if (!Ensure(kept + 1)) return SkipToEnd();
+      next = begin_ + kept;
+      continue;
+    }
+    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    next = at + 1;
+    // A line starts after a CR, or after a CR LF; an LF alone is text. An LF
+    // right at begin_ is text too: begin_ is then where the search started.
+    const char before = base[at - 1];
+    if (before != '\r' && !(before == '\n' && at - 1 > begin_ && base[at - 2] == '\r')) continue;
+    if (end_ - at < need) {
+      // The candidate runs past the buffer: read on from it.
+      begin_ = at;
+      if (!Ensure(need)) return SkipToEnd();
+      at = begin_;
+      next = at + 1;
+    }
+    if (std::memcmp(buffer_.get() + at, prefix.data(), need) == 0) {
+      begin_ = at;
+      return true;
+    }
   }
+}
+
+bool DosTextReader::SkipToEnd() {
+  while (Fill()) begin_ = end_;
+  return false;
 }
 
 void DosTextReader::TakeUntilLineEnd(std::string* out, std::size_t limit) {

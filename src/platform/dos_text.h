@@ -52,6 +52,8 @@ class DosTextReader {
   void SkipLineEnd();
   /// Consumes everything up to the line end, then the line end.
   void SkipRestOfLine();
+  /// Consumes the rest of the file; returns false.
+  bool SkipToEnd();
 
   InputFile& file_;
   std::string path_;

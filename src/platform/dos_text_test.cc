@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,39 @@ std::vector<std::string> ReadAllLines(std::string_view bytes) {
   std::vector<std::string> lines;
   while (!reader.AtEnd()) lines.push_back(reader.ReadLine().str());
   return lines;
+}
+
+// Hands the bytes out in reads of random sizes, the way a pipe or a slow disk
+// may, so that the reader's buffer ends at every position.
+class DribblingInput : public InputFile {
+ public:
+  DribblingInput(std::string_view bytes, std::uint32_t seed, std::size_t most) : bytes_(bytes), random_(seed), most_(most) {}
+  IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
+    std::size_t n = std::min({size, bytes_.size() - pos_, std::uniform_int_distribution<std::size_t>(1, most_)(random_)});
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    *got = n;
+    return IoStatus();
+  }
+  IoStatus Close() override { return IoStatus(); }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+  std::mt19937 random_;
+  std::size_t most_;
+};
+
+// The lines that SkipToLineStartingWith("---") finds, as ReadLine reads them.
+std::vector<std::string> SeparatorLines(std::string_view bytes) {
+  testing::FakeFileSystem fs;
+  fs.AddFile("T.TXT", bytes);
+  auto file = OpenForReading(fs, "T.TXT");
+  DosTextReader reader(*file, "T.TXT");
+  std::vector<std::string> found;
+  while (reader.SkipToLineStartingWith("---")) found.push_back(reader.ReadLine().str());
+  EXPECT_TRUE(reader.AtEnd());
+  return found;
 }
 
 TEST(DosTextReader, SplitsLinesTheDosWay) {
@@ -93,6 +130,139 @@ TEST(DosTextReader, SkipsToTheNextLineWithAPrefixAcrossRefills) {
   while (reader.SkipToLineStartingWith("---")) found.push_back(reader.ReadLine().str());
   EXPECT_EQ(separators, found);
   EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(DosTextReader, FindsSeparatorLinesWhereverTheBufferSplitsThem) {
+  const std::string long_tail(300, 'y');
+  const struct {
+    const char* name;
+    std::string tail;  // follows a line of padding
+    std::vector<std::string> found;
+  } kCases[] = {
+      {"after CR LF", "\r\n--- a\r\n", {"--- a"}},
+      {"after CR alone", "\r--- a", {"--- a"}},
+      {"after a lone LF: text", "\n--- a\r\n", {}},
+      {"after CR then CR LF", "\r\r\n--- a", {"--- a"}},
+      {"after LF then CR", "\n\r--- a", {"--- a"}},
+      {"after CR LF then LF: text", "\r\n\n--- a", {}},
+      {"LF-only lines", "\n---\n---\n", {}},
+      {"two dashes are no separator", "\r--\r\n-\r\n--", {}},
+      {"dashes inside a line", "\ra---b\r\n-- -\r\n", {}},
+      {"Ctrl-Z inside the dashes", "\r--\x1A-\r\n--- b", {}},
+      {"Ctrl-Z right after the dashes", "\r---\x1A\r\n--- b", {"---"}},
+      {"Ctrl-Z before the line start", "\x1A\r--- b", {}},
+      {"dashes cut by the file end", "\r--", {}},
+      {"dashes as the last bytes", "\r---", {"---"}},
+      {"line of 255, then dashes: rest of the line", "\r" + std::string(255, 'a') + "---b\r--- c", {"--- c"}},
+      {"long separator keeps 255", "\r---" + long_tail + "\r\n--- c", {("---" + long_tail).substr(0, 255), "--- c"}},
+  };
+  // Paddings that put each tail at the file start, and across the first and
+  // the second fill of the buffer at every offset.
+  std::vector<std::size_t> paddings = {0, 1, 2};
+  for (std::size_t base : {std::size_t{65536}, std::size_t{131070}}) {
+    for (std::size_t pad = base - 20; pad <= base + 2; ++pad) paddings.push_back(pad);
+  }
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t pad : paddings) {
+      SCOPED_TRACE(pad);
+      EXPECT_EQ(c.found, SeparatorLines(std::string(pad, 'x') + c.tail));
+    }
+  }
+}
+
+TEST(DosTextReader, TheSearchStartsWithTheCurrentPosition) {
+  EXPECT_EQ((std::vector<std::string>{"---a", "---b"}), SeparatorLines("---a\r---b"));
+  EXPECT_EQ((std::vector<std::string>{"---"}), SeparatorLines("\r\n---"));
+  EXPECT_EQ(std::vector<std::string>{}, SeparatorLines("\n---"));
+  // After a piece of a long line the rest of that line counts as a line.
+  testing::FakeFileSystem fs;
+  fs.AddFile("T.TXT", std::string(255, 'a') + "---rest\r\nnext\r\n");
+  auto file = OpenForReading(fs, "T.TXT");
+  DosTextReader reader(*file, "T.TXT");
+  reader.ReadPiece();
+  ASSERT_TRUE(reader.SkipToLineStartingWith("---"));
+  EXPECT_EQ("---rest", reader.ReadLine().str());
+}
+
+// The reference: the file cut into whole lines by the DOS rules, then walked
+// line by line.
+class LineModel {
+ public:
+  explicit LineModel(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find(kCtrlZ));
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      std::size_t cr = bytes.find('\r', at);
+      if (cr == std::string_view::npos) cr = bytes.size();
+      lines_.emplace_back(bytes.substr(at, cr - at));
+      at = cr + 1;
+      if (at < bytes.size() && bytes[at] == '\n') ++at;
+    }
+  }
+  bool AtEnd() const { return line_ == lines_.size(); }
+  std::string ReadLine() {
+    if (AtEnd()) return "";
+    std::string line = lines_[line_].substr(offset_, 255);
+    ++line_;
+    offset_ = 0;
+    return line;
+  }
+  std::string ReadPiece() {
+    if (AtEnd()) return "";
+    std::string piece = lines_[line_].substr(offset_, 255);
+    offset_ += piece.size();
+    if (offset_ == lines_[line_].size()) {
+      ++line_;
+      offset_ = 0;
+    }
+    return piece;
+  }
+  bool SkipTo(std::string_view prefix) {
+    for (; !AtEnd(); ++line_, offset_ = 0) {
+      if (std::string_view(lines_[line_]).substr(offset_).starts_with(prefix)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t line_ = 0;
+  std::size_t offset_ = 0;  // where a piece of a long line left off
+};
+
+// Random files of dashes, line ends, Ctrl-Z and long lines, read in random
+// chunks by random steps: the reader and the line-by-line reference agree.
+TEST(DosTextReader, BulkSearchAgreesWithLineByLineReading) {
+  const std::vector<std::string> kTokens = {"---", "-", "--", "\r", "\n", "\r\n", "\r\n", "a", "text ", "--- x"};
+  std::mt19937 random(20261216);
+  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes;
+    const std::size_t tokens = round % 50 == 0 ? 40000 : below(300);
+    for (std::size_t i = 0; i < tokens; ++i) {
+      std::size_t roll = below(1000);
+      if (roll == 0) bytes += kCtrlZ;
+      else if (roll < 10) bytes += std::string(250 + below(20), 'L');
+      else bytes += kTokens[below(kTokens.size())];
+    }
+    DribblingInput input(bytes, static_cast<std::uint32_t>(round), round % 3 == 0 ? 7 : 70000);
+    DosTextReader reader(input, "T.TXT");
+    LineModel model(bytes);
+    for (int step = 0; !model.AtEnd() || !reader.AtEnd(); ++step) {
+      SCOPED_TRACE(step);
+      ASSERT_EQ(model.AtEnd(), reader.AtEnd());
+      std::size_t roll = below(10);
+      if (roll < 6) {
+        ASSERT_EQ(model.SkipTo("---"), reader.SkipToLineStartingWith("---"));
+      } else if (roll < 9) {
+        ASSERT_EQ(model.ReadLine(), reader.ReadLine().str());
+      } else {
+        ASSERT_EQ(model.ReadPiece(), reader.ReadPiece().str());
+      }
+    }
+  }
 }
 
 TEST(DosTextReader, CtrlZEndsTheFileWhereverItFalls) {
