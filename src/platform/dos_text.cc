@@ -3,11 +3,53 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/io_failure.h"
 
 namespace wfy::platform {
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
+
+// The first position from `at` on, before `end`, that holds `first` and starts
+// a line: it follows a CR, or a CR LF (an LF alone is text); `end` when there
+// is none. `low` < `at` is where the known bytes begin: an LF at `low` is text.
+std::size_t FindLineStart(const char* base, std::size_t low, std::size_t at, std::size_t end, char first) {
+  auto starts_line = [&](std::size_t p) {
+    const char before = base[p - 1];
+    return before == '\r' || (before == '\n' && p - 1 > low && base[p - 2] == '\r');
+  };
+  if (at == low + 1 && at < end) {
+    if (base[at] == first && starts_line(at)) return at;
+    ++at;
+  }
+#if defined(__SSE2__)
+  // Sixteen positions at a time, each with the two bytes before it, so that
+  // the first byte inside a line (a "-" in "e-mail") costs nothing.
+  const __m128i want = _mm_set1_epi8(first);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; at + 16 <= end; at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at - 1));
+    const __m128i two_before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at - 2));
+    const __m128i after_cr_lf = _mm_and_si128(_mm_cmpeq_epi8(before, lf), _mm_cmpeq_epi8(two_before, cr));
+    const __m128i line_start = _mm_or_si128(_mm_cmpeq_epi8(before, cr), after_cr_lf);
+    const int found = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, want), line_start));
+    if (found != 0) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+  }
+#endif
+  while (at < end) {
+    const void* hit = std::memchr(base + at, first, end - at);
+    if (hit == nullptr) return end;
+    at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    if (starts_line(at)) return at;
+    ++at;
+  }
+  return end;
+}
 
 // Length of the run before the first CR (a vectorised scan).
 std::size_t LineEnd(const char* start, std::size_t length) {
@@ -56,37 +98,30 @@ bool DosTextReader::SkipToLineStartingWith(std::string_view prefix) {
   // The current position starts a line.
   if (!Ensure(need)) return SkipToEnd();
   if (std::memcmp(buffer_.get() + begin_, prefix.data(), need) == 0) return true;
-  // Other line starts are found in bulk: the prefix's first byte, then a look
-  // at the two bytes before it. Positions before `next` are examined; at a
-  // refill the last two of them are kept, for that look.
+  // The other line starts that hold the prefix's first byte are found in bulk.
+  // Positions before `next` are examined; at a refill the last two of them are
+  // kept, for the look at the bytes before a position.
   std::size_t next = begin_ + 1;
   for (;;) {
-    const char* base = buffer_.get();
-    const void* hit = std::memchr(base + next, prefix[0], end_ - next);
-    if (hit == nullptr) {
+    std::size_t at = FindLineStart(buffer_.get(), begin_, next, end_, prefix[0]);
+    if (at == end_) {
       begin_ = end_ - std::min<std::size_t>(end_ - begin_, 2);
       const std::size_t kept = end_ - begin_;
       if (!Ensure(kept + 1)) return SkipToEnd();
       next = begin_ + kept;
       continue;
     }
-    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-    next = at + 1;
-    // A line starts after a CR, or after a CR LF; an LF alone is text. An LF
-    // right at begin_ is text too: begin_ is then where the search started.
-    const char before = base[at - 1];
-    if (before != '\r' && !(before == '\n' && at - 1 > begin_ && base[at - 2] == '\r')) continue;
     if (end_ - at < need) {
       // The candidate runs past the buffer: read on from it.
       begin_ = at;
       if (!Ensure(need)) return SkipToEnd();
       at = begin_;
-      next = at + 1;
     }
     if (std::memcmp(buffer_.get() + at, prefix.data(), need) == 0) {
       begin_ = at;
       return true;
     }
+    next = at + 1;
   }
 }
 
@@ -133,7 +168,12 @@ ShortText DosTextReader::ReadLine() {
 void DosTextReader::ReadLine(ShortText& line) {
   scratch_.clear();
   TakeUntilLineEnd(&scratch_, ShortText::kMaxLength);
-  SkipRestOfLine();
+  // Short of the limit it stopped at the line end (or the file's end).
+  if (scratch_.size() < ShortText::kMaxLength) {
+    SkipLineEnd();
+  } else {
+    SkipRestOfLine();
+  }
   line.Assign(scratch_);
 }
 
