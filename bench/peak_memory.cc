@@ -1,9 +1,10 @@
-// Runs a command and reports its wall time and peak memory, for hosts
-// without /usr/bin/time.
+// Runs a command and reports its wall time, peak memory and processor time
+// (user and system, to the microsecond).
 //
 //   wfy_bench_measure OUTPUT_FILE COMMAND [ARG...]
 //
-// Writes "seconds peak_kib" to OUTPUT_FILE and exits with the command's status.
+// Writes "seconds peak_kib cpu_seconds" to OUTPUT_FILE and exits with the
+// command's status.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +42,9 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 1;
   }
-  std::fprintf(out, "%.6f %ld\n", seconds, usage.ru_maxrss);  // ru_maxrss is in KiB on Linux
+  auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  std::fprintf(out, "%.6f %ld %.6f\n", seconds, usage.ru_maxrss,  // ru_maxrss is in KiB on Linux
+               cpu(usage.ru_utime) + cpu(usage.ru_stime));
   std::fclose(out);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
