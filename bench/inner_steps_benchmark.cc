@@ -98,6 +98,27 @@ void BM_SeekHeaders(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekHeaders)->Unit(benchmark::kMillisecond);
 
+// The header search as a pass does it: only lines that begin with "---" are
+// read; the others are passed over in bulk.
+void BM_SkipToSeparators(benchmark::State& state) {
+  const std::string& log = Log();
+  const ShortText suffix("end of chat");
+  const ShortText date("14/06");
+  ShortText line;
+  for (auto _ : state) {
+    MemoryInput input(log);
+    wfy::platform::DosTextReader reader(input, "CHAT.LOG");
+    std::size_t matches = 0;
+    while (reader.SkipToLineStartingWith("---")) {
+      reader.ReadLine(line);
+      if (wfy::run::IsChatHeader(line, suffix) && line.Sub(4, 5) == date) ++matches;
+    }
+    benchmark::DoNotOptimize(matches);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_SkipToSeparators)->Unit(benchmark::kMillisecond);
+
 void BM_IsChatHeader(benchmark::State& state) {
   const std::vector<ShortText> lines = {
       "--- 14/06 09:15 Chat with: Pavel Orlov, 2:5020/1234.0", "--- 14/06 09:21 end of chat",

@@ -1,6 +1,7 @@
 #include "platform/dos_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -38,7 +39,7 @@ std::size_t FindLineStart(const char* base, std::size_t low, std::size_t at, std
     const __m128i after_cr_lf = _mm_and_si128(_mm_cmpeq_epi8(before, lf), _mm_cmpeq_epi8(two_before, cr));
     const __m128i line_start = _mm_or_si128(_mm_cmpeq_epi8(before, cr), after_cr_lf);
     const int found = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, want), line_start));
-    if (found != 0) return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+    if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
   }
 #endif
   while (at < end) {

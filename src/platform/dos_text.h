@@ -37,9 +37,11 @@ class DosTextReader {
   /// Up to 255 bytes of the current line. The line end is consumed only when it
   /// follows directly; otherwise the rest of the line is the next piece.
   ShortText ReadPiece();
-  /// Skips whole lines, from the current position on, up to the first that
-  /// begins with `prefix`; false when the end comes first. Skipped lines are
-  /// never copied, which makes searching a long file cheap.
+  /// Skips whole lines, from the current position on (it counts as a line
+  /// start), up to the first that begins with `prefix`; false when the end
+  /// comes first. The buffer is searched in bulk for line starts that hold the
+  /// prefix's first byte, so skipped lines cost no call of their own and are
+  /// never copied.
   bool SkipToLineStartingWith(std::string_view prefix);
 
  private:
