@@ -4,10 +4,12 @@
 
 #include "platform/clock.h"
 #include "platform/console_setup.h"
+#include "platform/process_setup.h"
 #include "platform/real_file_system.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
+  wfy::platform::PrepareProcess();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   wfy::platform::RealFileSystem fs;
   wfy::platform::SystemClock clock;

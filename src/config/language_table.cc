@@ -25,7 +25,8 @@ void FreeLanguageFile(LanguageTable& table) {
 std::uint16_t LoadLanguageFile(LanguageTable& table, platform::FileSystem& fs, const ShortText& path) {
   FreeLanguageFile(table);
   std::string bytes;
-  if (!platform::ReadWholeFile(fs, path, &bytes).ok()) return 0;
+  // One byte past the largest block tells a file that is too long.
+  if (!platform::ReadWholeFile(fs, path, &bytes, kMaxBlock + 1).ok()) return 0;
   if (bytes.size() > kMaxBlock) return 0;
 
   // The NULs are counted up to size - 2 held in a signed 16-bit number: files

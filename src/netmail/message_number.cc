@@ -50,7 +50,7 @@ std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
   // after one full round instead of probing for ever.
   for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
     ++number;
-    if (!fs.FileExists((folder + IntText(number) + ".msg").view())) return number;
+    if (!fs.FileExists(folder + IntText(number) + ".msg")) return number;
   }
   return 0;
 }

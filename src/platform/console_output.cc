@@ -92,11 +92,25 @@ bool IsUtf8Codeset(std::string_view codeset) {
   return folded == "UTF8";
 }
 
-bool LocaleUsesUtf8() {
+bool LocaleUsesUtf8(const EnvironmentLookup& environment) {
+  std::string name = "C";
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = environment ? environment(variable) : nullptr;
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
   // A locale object of our own answers the question without switching the
   // whole process to the user's locale.
-  locale_t user = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (user == static_cast<locale_t>(0)) return false;
+  locale_t user = ::newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) {
+    // Not installed: "language_TERRITORY.codeset@modifier" names its codeset.
+    std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return false;
+    std::string_view codeset = std::string_view(name).substr(dot + 1);
+    return IsUtf8Codeset(codeset.substr(0, codeset.find('@')));
+  }
   bool utf8 = IsUtf8Codeset(::nl_langinfo_l(CODESET, user));
   ::freelocale(user);
   return utf8;

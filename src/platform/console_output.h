@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path_mapping.h"
+
 namespace wfy::platform {
 
 /// Receives the bytes a console sends to the display. The sink of a real
@@ -44,9 +46,11 @@ bool HasCp866Converter();
 /// True for the names a C library gives the UTF-8 character set.
 bool IsUtf8Codeset(std::string_view codeset);
 
-/// True when the character set of the user's locale (LC_ALL, LC_CTYPE, LANG)
-/// is UTF-8. The process's own locale is left as it is.
-bool LocaleUsesUtf8();
+/// True when the character set of the user's locale is UTF-8: the locale
+/// named by the first non-empty of LC_ALL, LC_CTYPE and LANG. When that
+/// locale is not installed, its name decides ("*.UTF-8", "*.utf8", any
+/// letter case). The process's own locale is left as it is.
+bool LocaleUsesUtf8(const EnvironmentLookup& environment = ProcessEnvironment());
 
 }  // namespace wfy::platform
 

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 #include <unistd.h>
 
 #include "platform/io_failure.h"
@@ -60,6 +63,34 @@ TEST(IsUtf8Codeset, KnowsTheSpellings) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.codeset);
     EXPECT_EQ(c.utf8, IsUtf8Codeset(c.codeset));
+  }
+}
+
+// Locales named here are not installed anywhere ("xx_XX"), so the name of
+// the variable decides; the first non-empty variable is the one that counts.
+TEST(LocaleUsesUtf8, FallsBackToTheVariablesTextWhenTheLocaleIsMissing) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> env;
+    bool utf8;
+  } kCases[] = {
+      {"LC_ALL names UTF-8", {{"LC_ALL", "xx_XX.UTF-8"}}, true},
+      {"LC_CTYPE spelled utf8", {{"LC_CTYPE", "xx_XX.utf8"}}, true},
+      {"LANG with a modifier", {{"LANG", "xx_XX.Utf-8@euro"}}, true},
+      {"another codeset", {{"LANG", "xx_XX.ISO-8859-5"}}, false},
+      {"no codeset", {{"LANG", "xx_XX"}}, false},
+      {"empty LC_ALL is skipped", {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "xx_XX.UTF-8"}}, true},
+      {"LC_ALL wins over LANG", {{"LC_ALL", "C"}, {"LANG", "xx_XX.UTF-8"}}, false},
+      {"LC_CTYPE wins over LANG", {{"LC_CTYPE", "xx_XX.KOI8-R"}, {"LANG", "xx_XX.UTF-8"}}, false},
+      {"nothing set", {}, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EnvironmentLookup lookup = [&c](const char* name) -> const char* {
+      auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(c.utf8, LocaleUsesUtf8(lookup));
   }
 }
 

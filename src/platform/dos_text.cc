@@ -169,13 +169,16 @@ ShortText DosTextReader::ReadLine() {
 void DosTextReader::ReadLine(ShortText& line) {
   scratch_.clear();
   TakeUntilLineEnd(&scratch_, ShortText::kMaxLength);
+  bool longer = false;
   // Short of the limit it stopped at the line end (or the file's end).
   if (scratch_.size() < ShortText::kMaxLength) {
     SkipLineEnd();
   } else {
+    longer = Peek() != '' && Peek() != -1;
     SkipRestOfLine();
   }
   line.Assign(scratch_);
+  if (longer) line.MarkCut();
 }
 
 ShortText DosTextReader::ReadPiece() {

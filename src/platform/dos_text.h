@@ -30,7 +30,7 @@ class DosTextReader {
   /// Consumes one byte (nothing at the end).
   void Skip();
   /// The rest of the current line, at most 255 bytes; what is longer is
-  /// skipped, and the line end is consumed.
+  /// skipped (the text is then marked cut), and the line end is consumed.
   ShortText ReadLine();
   /// The same into `line`, reusing its storage (for reading long files).
   void ReadLine(ShortText& line);

@@ -1,41 +1,54 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace wfy::platform {
 
-bool FileSystem::FileExists(const ShortText& path) { return DoFileExists(path.view()); }
+namespace {
 
-bool FileSystem::DirectoryExists(const ShortText& path) { return DoDirectoryExists(path.view()); }
+// A path that lost bytes on the way names another file, or none: it is never
+// used. The run stops naming the path as it was built.
+std::string_view Whole(const ShortText& path, std::string_view operation) {
+  if (path.cut()) CheckIo(DosError::kPathNotFound, operation, path.view());
+  return path.view();
+}
 
-EntryLookup FileSystem::LookupEntry(const ShortText& path) { return DoLookupEntry(path.view()); }
+}  // namespace
+
+bool FileSystem::FileExists(const ShortText& path) { return DoFileExists(Whole(path, "finding")); }
+
+bool FileSystem::DirectoryExists(const ShortText& path) { return DoDirectoryExists(Whole(path, "finding")); }
+
+EntryLookup FileSystem::LookupEntry(const ShortText& path) { return DoLookupEntry(Whole(path, "finding")); }
 
 IoStatus FileSystem::OpenRead(const ShortText& path, std::unique_ptr<InputFile>* file) {
-  return DoOpenRead(path.view(), file);
+  return DoOpenRead(Whole(path, "opening"), file);
 }
 
 IoStatus FileSystem::CreateNew(const ShortText& path, std::unique_ptr<OutputFile>* file) {
-  return DoCreateNew(path.view(), file);
+  return DoCreateNew(Whole(path, "creating"), file);
 }
 
 IoStatus FileSystem::CreateOrReplace(const ShortText& path, std::unique_ptr<OutputFile>* file) {
-  return DoCreateOrReplace(path.view(), file);
+  return DoCreateOrReplace(Whole(path, "creating"), file);
 }
 
 IoStatus FileSystem::OpenAppend(const ShortText& path, std::unique_ptr<OutputFile>* file) {
-  return DoOpenAppend(path.view(), file);
+  return DoOpenAppend(Whole(path, "opening"), file);
 }
 
-IoStatus FileSystem::Delete(const ShortText& path) { return DoDelete(path.view()); }
+IoStatus FileSystem::Delete(const ShortText& path) { return DoDelete(Whole(path, "deleting")); }
 
-IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes) {
+IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes, std::size_t limit) {
   bytes->clear();
   std::unique_ptr<InputFile> file;
   if (IoStatus status = fs.OpenRead(path, &file); !status.ok()) return status;
   char buffer[65536];
-  for (;;) {
+  while (bytes->size() < limit) {
     std::size_t got = 0;
-    if (IoStatus status = file->Read(buffer, sizeof buffer, &got); !status.ok()) {
+    std::size_t want = std::min(sizeof buffer, limit - bytes->size());
+    if (IoStatus status = file->Read(buffer, want, &got); !status.ok()) {
       std::ignore = file->Close();  // the read failure is the one to report
       return status;
     }

@@ -37,7 +37,9 @@ class OutputFile {
 
 /// Path texts are passed exactly as the program built them (backslashes,
 /// drive letters); each implementation maps them to its own storage in the
-/// protected verbs. The public verbs are the same for every implementation.
+/// protected verbs. The public verbs are the same for every implementation:
+/// a path text that was cut at 255 bytes (ShortText::cut) never reaches a
+/// file; every verb throws IoFailure (path not found) naming it instead.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -76,8 +78,9 @@ class FileSystem {
   virtual IoStatus DoDelete(std::string_view path) = 0;
 };
 
-/// Reads a whole file into `bytes`.
-IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes);
+/// Reads a whole file into `bytes`, but no more than `limit` bytes: a caller
+/// that only needs to know a file is too long asks for one byte more than it takes.
+IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes, std::size_t limit);
 
 }  // namespace wfy::platform
 

@@ -53,7 +53,7 @@ class RealFileSystemTest : public ::testing::Test {
   }
   std::string Read(std::string_view dos_path) {
     std::string bytes;
-    EXPECT_EQ(DosError::kNone, ReadWholeFile(fs_, dos_path, &bytes)) << dos_path;
+    EXPECT_EQ(DosError::kNone, ReadWholeFile(fs_, dos_path, &bytes, 1 << 20)) << dos_path;
     return bytes;
   }
 

@@ -1,6 +1,9 @@
 #include "run/run_sequence.h"
 
+#include <exception>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "clock/date_text.h"
 #include "platform/dos_text.h"
@@ -55,6 +58,12 @@ void CheckDate(Run& run) {
   report.WriteLineScreen("OK!");
 }
 
+// The one line for a failure nobody expected: its own text up to a line end.
+std::string UnexpectedFailureLine(std::string_view what) {
+  what = what.substr(0, what.find_first_of("\r\n"));
+  return "Runtime error " + std::to_string(kUnexpectedFailureStatus) + " (unexpected failure): " + std::string(what);
+}
+
 void Finish(Run& run) {
   run.report.SetTextColor(report::kLightBlue);
   run.report.WriteLineBoth("Done!");
@@ -99,6 +108,12 @@ int RunWordferry(Host host, const std::vector<std::string>& args) {
     platform::IoFailure failure(platform::DosError::kOutOfMemory, "allocating", "memory");
     host.console.ReportIoFailure(platform::IoFailureLine(failure));
     status = platform::DosErrorNumber(failure.code);
+  } catch (const std::exception& failure) {
+    host.console.ReportIoFailure(UnexpectedFailureLine(failure.what()));
+    status = kUnexpectedFailureStatus;
+  } catch (...) {
+    host.console.ReportIoFailure(UnexpectedFailureLine("unknown exception"));
+    status = kUnexpectedFailureStatus;
   }
   host.console.Finish();
   return status;

@@ -9,9 +9,16 @@
 
 namespace wfy::run {
 
+/// Exit status after a failure that is neither an I/O failure nor a lack of
+/// memory (a C++ exception from a broken promise in the code): the runtime
+/// error number of DOS programs for an unhandled exception.
+inline constexpr int kUnexpectedFailureStatus = 217;
+
 /// Runs the program with the command-line words `args` (without the program's
 /// name) and returns the exit status: 0 for the finish and every orderly stop,
-/// the DOS error number after an unhandled I/O failure.
+/// the DOS error number after an unhandled I/O failure (203 when memory ran
+/// out), kUnexpectedFailureStatus after any other exception. Every stop
+/// reports one line and leaves the console finished.
 int RunWordferry(Host host, const std::vector<std::string>& args);
 
 }  // namespace wfy::run

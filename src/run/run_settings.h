@@ -19,13 +19,12 @@ namespace wfy::run {
 /// One record for the whole run; it starts empty. Field names follow the
 /// design's names. The open log itself (LogFile) is held by the Reporter.
 struct RunSettings {
-  static constexpr std::size_t kControlDirLength = 67;
   static constexpr int kRecipientSlots = 20;
 
   ShortText LogPath;
   ShortText DateText;
   ShortText ControlPath;
-  ShortText ControlDir;  // at most kControlDirLength bytes
+  ShortText ControlDir;
   ShortText LanguagePath;
   ShortText PartnerMarker;
   ShortText IgnoreSuffix;

@@ -15,9 +15,7 @@ constexpr std::uint16_t kIgnoreSuffixText = 126;
 ShortText DirectoryPart(const ShortText& path) {
   std::size_t cut = path.view().find_last_of(std::string(platform::kPathSeparators) + ":");
   if (cut == std::string_view::npos) return ShortText();
-  ShortText directory = path.Sub(0, cut + 1);
-  directory.Truncate(RunSettings::kControlDirLength);
-  return directory;
+  return path.Sub(0, cut + 1);
 }
 
 ShortText ShowLanguageText(Run& run, std::uint16_t number) {

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,11 +54,16 @@ TempDir::~TempDir() {
 }
 
 RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env) {
+                 const std::map<std::string, std::string>& env, StandardOutput out) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
     ADD_FAILURE() << "pipe failed";
     return {};
+  }
+  if (out == StandardOutput::kPipeWithoutReader) {
+    // Gone before the program starts: its first write meets no reader.
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
   }
   std::map<std::string, std::string> variables;
   for (char** e = environ; *e; ++e) {
@@ -87,10 +93,21 @@ RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
   if (pid == 0) {
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    close(out_pipe[0]);
+    if (out_pipe[0] >= 0) close(out_pipe[0]);
+    close(out_pipe[1]);
     close(err_pipe[0]);
+    close(err_pipe[1]);
     int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, 0);
+    if (null_in > 2) close(null_in);
+    if (out == StandardOutput::kClosed) {
+      close(0);
+      close(1);
+    }
+    // As a shell starts it, whatever the test runner does with these.
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGALRM, SIG_DFL);
+    alarm(kRunTimeLimitSeconds);
     if (chdir(dir.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -99,9 +116,9 @@ RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
   close(err_pipe[1]);
   RunResult result;
   // Small outputs: draining one pipe after the other cannot dead-lock here.
-  result.out = Drain(out_pipe[0]);
+  if (out_pipe[0] >= 0) result.out = Drain(out_pipe[0]);
   result.err = Drain(err_pipe[0]);
-  close(out_pipe[0]);
+  if (out_pipe[0] >= 0) close(out_pipe[0]);
   close(err_pipe[0]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -29,11 +29,23 @@ struct RunResult {
   std::string err;  // standard error
 };
 
+/// What the program's standard output is.
+enum class StandardOutput {
+  kPipe,               // read by the test
+  kClosed,             // closed, as by ">&-" (standard input too)
+  kPipeWithoutReader,  // a pipe whose reading end is gone
+};
+
+/// A run still going after this many seconds is ended by SIGALRM, so that a
+/// run that hangs fails its test instead of stopping the whole suite.
+inline constexpr unsigned kRunTimeLimitSeconds = 60;
+
 /// Runs the built program in `dir` with `args`; standard output and error are
 /// pipes, so it runs in plain mode. `env` adds or overrides variables (an
-/// empty value removes one).
+/// empty value removes one). A run ended by a signal has the exit status
+/// 1000 plus the signal's number.
 RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env = {});
+                 const std::map<std::string, std::string>& env = {}, StandardOutput out = StandardOutput::kPipe);
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

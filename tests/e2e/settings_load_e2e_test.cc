@@ -129,10 +129,28 @@ TEST(SettingsLoadE2E, ControlFileDirectoryGivesTheLanguageFilesPlace) {
 
   RunResult no_drive = RunWfy(dir.path(), {"D:\\TMAIL\\T-MAIL.CTL", "0"}, env);
   EXPECT_NE(std::string::npos, no_drive.out.find("Cannot find t-mail language file!"));
+}
 
-  const std::string long_dir = "C:\\" + std::string(76, 'D') + "\\";  // 80 characters
-  RunResult cut = RunWfy(dir.path(), {long_dir + "T-MAIL.CTL", "0"}, env);
-  EXPECT_NE(std::string::npos, cut.out.find("Searching for " + long_dir.substr(0, 67) + "t-mail.lng... \n"));
+// The folder of the control file is held whole, however long (DOS cut it at
+// 67 characters), in drive form and as a Unix path.
+TEST(SettingsLoadE2E, ControlFileInALongFolderWorks) {
+  TempDir dir;
+  const std::string folder = std::string(74, 'D');
+  MakeDirs(dir / ("c/" + folder + "/in"));
+  WriteFile(dir / ("c/" + folder + "/t-mail.lng"), LanguageFileBytes(130));
+  WriteFile(dir / ("c/" + folder + "/T-MAIL.CTL"),
+            DosLines({"SysOp S", "Mail_In C:\\" + folder + "\\in", "Address 2:5020/1", "Chat_Log none.log"}));
+  const std::map<std::string, std::string> env = {{"LC_ALL", "C"}, {"WFY_DRIVE_C", dir / "c"}};
+  for (const std::string& control : {"C:\\" + folder + "\\T-MAIL.CTL", dir / ("c/" + folder + "/T-MAIL.CTL")}) {
+    SCOPED_TRACE(control);
+    ASSERT_GE(control.size(), 74u + 10u);
+    RunResult run = RunWfy(dir.path(), {control, "0"}, env);
+    EXPECT_EQ(0, run.exit_status) << run.err;
+    const std::string control_dir = control.substr(0, control.size() - std::string("T-MAIL.CTL").size());
+    EXPECT_NE(std::string::npos, run.out.find("Searching for " + control_dir + "t-mail.lng... OK!\n")) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Searching for " + control_dir + "none.log... Not Found!\nDone!\n"))
+        << run.out;
+  }
 }
 
 TEST(SettingsLoadE2E, AtMostNineteenAkasAreTaken) {

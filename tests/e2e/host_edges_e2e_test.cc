@@ -1,0 +1,132 @@
+// The edges of a real Linux box: closed or broken standard descriptors,
+// FIFOs and devices where files are expected, paths longer than a text.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e/e2e_support.h"
+
+namespace wfy::e2e {
+namespace {
+
+constexpr const char* kChat =
+    "--- 14/06 10:00 Chat with: A, 2:5020/2\r\n[A]\r\ntyped\r\n[S]\r\n--- 14/06 10:01 end of chat\r\n";
+
+// A node in the run's folder: control file, language file, chat log, aliases
+// and the netmail folder NETMAIL.
+void LayNode(const TempDir& dir, const std::string& mail_in = "NETMAIL") {
+  MakeDirs(dir / "NETMAIL");
+  CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node/TMAIL/t-mail.lng", dir / "t-mail.lng");
+  WriteFile(dir / "T-MAIL.CTL", "SysOp S\r\nMail_In " + mail_in +
+                                    "\r\nAddress 2:5020/1\r\nChat_Log CHAT.LOG\r\nAddressAliases ALIASES\r\n");
+  WriteFile(dir / "CHAT.LOG", kChat);
+  WriteFile(dir / "ALIASES", "2:5020/9 2:5020/2\r\n");
+}
+
+RunResult RunNode(const TempDir& dir, StandardOutput out = StandardOutput::kPipe) {
+  return RunWfy(dir.path(), {"T-MAIL.CTL", "14/06"}, {{"LC_ALL", "C"}}, out);
+}
+
+TEST(HostEdgesE2E, ScreenWriteToAPipeWithoutReaderIsADiskWriteStop) {
+  TempDir dir;
+  LayNode(dir);
+  RunResult run = RunNode(dir, StandardOutput::kPipeWithoutReader);
+  EXPECT_EQ(101, run.exit_status);
+  EXPECT_EQ("I/O error 101 (disk write error) writing standard output\n", run.err);
+  // The banner is the first screen write: the log holds what came before it.
+  EXPECT_EQ(CreationHeader(), ReadFile(dir / "wfy.log"));
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(dir / "NETMAIL"));
+}
+
+TEST(HostEdgesE2E, ClosedStandardOutputNeverLetsScreenTextIntoTheLog) {
+  TempDir dir;
+  LayNode(dir);
+  RunResult run = RunNode(dir, StandardOutput::kClosed);
+  EXPECT_EQ(0, run.exit_status) << run.err;
+  std::string log = ReadFile(dir / "wfy.log");
+  EXPECT_TRUE(log.starts_with(CreationHeader() + "---\r\n")) << log;
+  EXPECT_EQ(std::string::npos, log.find("Checking date")) << log;
+  EXPECT_NE(std::string::npos, log.find("Creating MSG [2:5020/9 -=> 2:5020/1]... Success!\r\n")) << log;
+  EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDir(dir / "NETMAIL"));
+}
+
+// A FIFO (nobody writes to it) or /dev/zero where a file is expected counts
+// as no file: each run ends as the documented rule for that file says, and
+// no run waits or reads for ever.
+TEST(HostEdgesE2E, FifosAndDevicesAreNoFiles) {
+  enum Kind { kFifo, kZeroDevice };
+  const struct {
+    const char* name;
+    const char* path;
+    Kind kind;
+    const char* screen;  // in standard output
+  } kCases[] = {
+      {"chat log FIFO", "CHAT.LOG", kFifo, "Searching for CHAT.LOG... Not Found!\nDone!\n"},
+      {"chat log /dev/zero", "CHAT.LOG", kZeroDevice, "Searching for CHAT.LOG... Not Found!\nDone!\n"},
+      {"control file FIFO", "T-MAIL.CTL", kFifo, "Cannot find t-mail control file!"},
+      {"control file /dev/zero", "T-MAIL.CTL", kZeroDevice, "Cannot find t-mail control file!"},
+      {"language file FIFO", "t-mail.lng", kFifo, "Cannot find t-mail language file!"},
+      {"language file /dev/zero", "t-mail.lng", kZeroDevice, "Cannot find t-mail language file!"},
+      {"aliases FIFO", "ALIASES", kFifo, "Address aliases file not found! Address aliases not used!\n"},
+      {"aliases /dev/zero", "ALIASES", kZeroDevice, "Address aliases file not found! Address aliases not used!\n"},
+      {"lastread FIFO", "NETMAIL/LASTREAD", kFifo, "Creating MSG [2:5020/9 -=> 2:5020/1]... Success!\n"},
+      {"log FIFO", "wfy.log", kFifo, "CANNOT ACCESS LOG FILE!!!"},
+      {"log /dev/zero", "wfy.log", kZeroDevice, "CANNOT ACCESS LOG FILE!!!"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LayNode(dir);
+    const std::string path = dir / c.path;
+    std::filesystem::remove(path);
+    if (c.kind == kFifo) {
+      ASSERT_EQ(0, ::mkfifo(path.c_str(), 0666));
+    } else {
+      std::filesystem::create_symlink("/dev/zero", path);
+    }
+    RunResult run = RunNode(dir);
+    EXPECT_EQ(0, run.exit_status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find(c.screen)) << run.out;
+  }
+}
+
+// Builds a folder whose path text is exactly `length` bytes long.
+std::string FolderOfLength(const TempDir& dir, std::size_t length) {
+  std::string path = dir.path();
+  while (path.size() < length) {
+    std::size_t rest = length - path.size();  // at least 2: "/" and a byte
+    std::size_t part = rest <= 101 ? rest - 1 : (rest - 101 < 2 ? 50 : 100);
+    path += "/" + std::string(part, 'm');
+  }
+  MakeDirs(path);
+  return path;
+}
+
+// A path that would reach the file system cut at 255 bytes is never used:
+// the run stops naming the path as it was built.
+TEST(HostEdgesE2E, MailInTooLongForItsFileNamesStopsWithPathNotFound) {
+  const struct {
+    std::size_t length;
+    const char* lost;  // the name as the cut path holds it
+  } kCases[] = {
+      {246, "10000.ms"},  // lastread fits, the tenth thousand's name does not
+      {247, "lastrea"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.length);
+    TempDir dir;
+    std::string mail_in = FolderOfLength(dir, c.length);
+    ASSERT_EQ(c.length, mail_in.size());
+    LayNode(dir, mail_in);
+    WriteFile(mail_in + "/lastread", std::string("\x0F\x27", 2));  // 9999
+    RunResult run = RunNode(dir);
+    EXPECT_EQ(3, run.exit_status);
+    EXPECT_EQ("I/O error 3 (path not found) finding " + mail_in + "\\" + c.lost + "\n", run.err);
+    EXPECT_EQ(std::vector<std::string>{"lastread"}, ListDir(mail_in));
+  }
+}
+
+}  // namespace
+}  // namespace wfy::e2e
