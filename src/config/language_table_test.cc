@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,42 @@ TEST_F(LanguageTableTest, FreeEmptiesTheTable) {
   ASSERT_EQ(2, Load("One\0Two\0\r\n"s));
   FreeLanguageFile(table_);
   ExpectEmpty();
+}
+
+// A language file that never ends (a device, a file still growing) is read
+// only as far as its size can tell: one byte past the largest block.
+class EndlessFileSystem : public testing::FakeFileSystem {
+ public:
+  std::size_t bytes_read = 0;
+
+ protected:
+  platform::IoStatus DoOpenRead(std::string_view, std::unique_ptr<platform::InputFile>* file) override {
+    *file = std::make_unique<Endless>(&bytes_read);
+    return platform::IoStatus();
+  }
+
+ private:
+  class Endless : public platform::InputFile {
+   public:
+    explicit Endless(std::size_t* counter) : counter_(counter) {}
+    platform::IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
+      std::memset(buffer, 0, size);
+      *got = size;
+      *counter_ += size;
+      return platform::IoStatus();
+    }
+    platform::IoStatus Close() override { return platform::IoStatus(); }
+
+   private:
+    std::size_t* counter_;
+  };
+};
+
+TEST(LanguageFileSize, ReadsNoFurtherThanTheSizeThatDecides) {
+  EndlessFileSystem fs;
+  LanguageTable table;
+  EXPECT_EQ(0, LoadLanguageFile(table, fs, kLng));
+  EXPECT_EQ(65536u, fs.bytes_read);
 }
 
 }  // namespace

@@ -44,3 +44,42 @@ TEST(ShortText, SubPastTheEndIsEmpty) {
 
 }  // namespace
 }  // namespace wfy
+
+namespace wfy {
+namespace {
+
+TEST(ShortText, RemembersLostBytesThroughEveryDerivedText) {
+  const std::string long_folder(250, 'p');
+  const struct {
+    const char* name;
+    ShortText text;
+    bool cut;
+  } kCases[] = {
+      {"fits", ShortText(std::string(255, 'x')), false},
+      {"assigned too long", ShortText(std::string(256, 'x')), true},
+      {"concatenated past 255", ShortText(long_folder) + "\\10000.msg", true},
+      {"concatenated up to 255", ShortText(long_folder) + "\\1.ms", false},
+      {"part of a cut text", (ShortText(long_folder) + "\\10000.msg").Sub(0, 3), true},
+      {"joined to a cut text", ShortText("C:") + ShortText(std::string(300, 'x')).Sub(0, 5), true},
+      {"pushed past 255", [] {
+         ShortText t(std::string(255, 'x'));
+         t.Push('\\');
+         return t;
+       }(), true},
+      {"cleared", [] {
+         ShortText t(std::string(300, 'x'));
+         t.Clear();
+         return t;
+       }(), false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.cut, c.text.cut());
+    EXPECT_LE(c.text.size(), ShortText::kMaxLength);
+  }
+  // The mark does not change what the text is.
+  EXPECT_EQ(ShortText(std::string(255, 'x')), ShortText(std::string(256, 'x')));
+}
+
+}  // namespace
+}  // namespace wfy

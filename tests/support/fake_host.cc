@@ -82,15 +82,25 @@ std::string FakeFileSystem::ParentKey(const std::string& key) {
   return slash == 0 ? "/" : key.substr(0, slash);
 }
 
+bool FakeFileSystem::IsKnownDrive(const std::string& key) const {
+  return key.size() == 2 && key[1] == ':' && drives_.find(key[0]) != std::string::npos;
+}
+
+void FakeFileSystem::NoteDrive(const std::string& key) {
+  if (key.size() >= 2 && key[1] == ':' && drives_.find(key[0]) == std::string::npos) drives_ += key[0];
+}
+
 bool FakeFileSystem::ParentExists(const std::string& key) const {
   std::string parent = ParentKey(key);
-  if (parent.empty() || parent == "/" || parent.back() == ':') return true;
+  if (parent.empty() || parent == "/") return true;
+  if (parent.back() == ':') return IsKnownDrive(parent);
   auto it = entries_.find(parent);
   return it != entries_.end() && it->second->folder;
 }
 
 void FakeFileSystem::AddFolder(std::string_view path) {
   std::string key = Key(path);
+  NoteDrive(key);
   for (std::string parent = ParentKey(key); !parent.empty() && parent != "/" && parent.back() != ':';
        parent = ParentKey(parent)) {
     if (!entries_.count(parent)) entries_[parent] = std::make_shared<Entry>(Entry{parent, true, false, {}});
@@ -98,8 +108,14 @@ void FakeFileSystem::AddFolder(std::string_view path) {
   entries_[key] = std::make_shared<Entry>(Entry{std::string(path), true, false, {}});
 }
 
+void FakeFileSystem::AddSpecial(std::string_view path) {
+  AddFile(path, "");
+  entries_[Key(path)]->special = true;
+}
+
 void FakeFileSystem::AddFile(std::string_view path, std::string_view bytes, bool read_only) {
   std::string key = Key(path);
+  NoteDrive(key);
   std::string parent = ParentKey(key);
   if (!parent.empty() && parent != "/" && parent.back() != ':' && !entries_.count(parent)) AddFolder(parent);
   entries_[key] = std::make_shared<Entry>(Entry{std::string(path), false, read_only, std::string(bytes)});
@@ -134,12 +150,13 @@ IoStatus FakeFileSystem::NextWriteResult() {
 
 bool FakeFileSystem::DoFileExists(std::string_view path) {
   auto it = entries_.find(Key(path));
-  return it != entries_.end() && !it->second->folder && !it->second->read_only;
+  return it != entries_.end() && !it->second->folder && !it->second->special && !it->second->read_only;
 }
 
 bool FakeFileSystem::DoDirectoryExists(std::string_view path) {
   std::string key = Key(path);
-  if (key.empty() || key == "/" || (key.size() == 2 && key[1] == ':')) return true;
+  if (key.empty() || key == "/") return true;
+  if (key.size() == 2 && key[1] == ':') return IsKnownDrive(key);
   auto it = entries_.find(key);
   return it != entries_.end() && it->second->folder;
 }
@@ -147,7 +164,7 @@ bool FakeFileSystem::DoDirectoryExists(std::string_view path) {
 platform::EntryLookup FakeFileSystem::DoLookupEntry(std::string_view path) {
   std::string key = Key(path);
   if (key.empty()) return platform::EntryLookup::kOtherFailure;
-  if (entries_.count(key)) return platform::EntryLookup::kFound;
+  if (entries_.count(key) || IsKnownDrive(key)) return platform::EntryLookup::kFound;
   return ParentExists(key) ? platform::EntryLookup::kFileNotFound : platform::EntryLookup::kOtherFailure;
 }
 
@@ -156,7 +173,7 @@ IoStatus FakeFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<platf
   if (auto failure = open_failures_.find(key); failure != open_failures_.end()) return failure->second;
   auto it = entries_.find(key);
   if (it == entries_.end()) return ParentExists(key) ? DosError::kFileNotFound : DosError::kPathNotFound;
-  if (it->second->folder) return DosError::kAccessDenied;
+  if (it->second->folder || it->second->special) return DosError::kAccessDenied;
   auto injected = [&key](const std::map<std::string, DosError>& failures) {
     auto found = failures.find(key);
     return found == failures.end() ? DosError::kNone : found->second;
@@ -171,7 +188,7 @@ IoStatus FakeFileSystem::OpenForWriting(std::string_view path, bool create, bool
   if (!ParentExists(key)) return DosError::kPathNotFound;
   auto it = entries_.find(key);
   if (it != entries_.end()) {
-    if (it->second->folder || it->second->read_only) return DosError::kAccessDenied;
+    if (it->second->folder || it->second->special || it->second->read_only) return DosError::kAccessDenied;
     if (create && !replace) return DosError::kAccessDenied;
     if (replace) it->second->bytes.clear();
   } else {

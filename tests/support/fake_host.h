@@ -18,10 +18,14 @@ namespace wfy::testing {
 /// Files and folders in memory, named by DOS path texts. Names ignore ASCII
 /// letter case and "/" stands for "\" (as on the real host). A file's parent
 /// folder must exist for it to be created; the current folder ("") always does.
+/// A drive exists once something was added on it (as a drive exists on the
+/// host once its variable names a folder).
 class FakeFileSystem : public platform::FileSystem {
  public:
   void AddFolder(std::string_view path);
   void AddFile(std::string_view path, std::string_view bytes, bool read_only = false);
+  /// Something at `path` that is neither a file nor a folder (a FIFO, a device).
+  void AddSpecial(std::string_view path);
   bool Has(std::string_view path) const;
   /// The bytes of a file; fails the test when there is none.
   std::string Contents(std::string_view path) const;
@@ -45,6 +49,7 @@ class FakeFileSystem : public platform::FileSystem {
     bool folder = false;
     bool read_only = false;
     std::string bytes;
+    bool special = false;
   };
   /// Counts down to an injected write failure; ok when the write may go ahead.
   platform::IoStatus NextWriteResult();
@@ -63,10 +68,14 @@ class FakeFileSystem : public platform::FileSystem {
   static std::string Key(std::string_view path);
   static std::string ParentKey(const std::string& key);
   bool ParentExists(const std::string& key) const;
+  /// True for "X:" when drive X exists.
+  bool IsKnownDrive(const std::string& key) const;
+  void NoteDrive(const std::string& key);
   platform::IoStatus OpenForWriting(std::string_view path, bool create, bool replace,
                                     std::unique_ptr<platform::OutputFile>* file);
 
   std::map<std::string, std::shared_ptr<Entry>> entries_;
+  std::string drives_;
   std::map<std::string, platform::DosError> open_failures_;
   std::map<std::string, platform::DosError> read_failures_;
   std::map<std::string, platform::DosError> close_failures_;

@@ -1,0 +1,355 @@
+// The host-layer contract: one table of cases run against every FileSystem
+// implementation. A new implementation joins by adding one line to
+// kImplementations; the setup uses std::filesystem only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "platform/file_system.h"
+#include "platform/real_file_system.h"
+#include "support/fake_host.h"
+
+namespace wfy::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Kind { kFolder, kFile, kReadOnlyFile, kSpecial };
+
+// The same layout for every implementation, in DOS path texts on drive C.
+const struct {
+  const char* path;
+  Kind kind;
+  const char* bytes;
+} kLayout[] = {
+    {"C:\\FIDO", Kind::kFolder, ""},
+    {"C:\\FIDO\\NETMAIL", Kind::kFolder, ""},
+    {"C:\\FIDO\\NETMAIL\\5.MSG", Kind::kFile, "five"},
+    {"C:\\FIDO\\Chat.Log", Kind::kFile, "0123456789"},
+    {"C:\\FIDO\\RO.TXT", Kind::kReadOnlyFile, "kept"},
+    {"C:\\FIDO\\PIPE", Kind::kSpecial, ""},
+};
+
+/// One implementation with the layout in place.
+class Subject {
+ public:
+  virtual ~Subject() = default;
+  virtual FileSystem& files() = 0;
+  /// Names (as created) of the files directly in a folder, sorted.
+  virtual std::vector<std::string> Names(const std::string& folder) = 0;
+  /// False when this implementation cannot lay out that kind of entry.
+  virtual bool Has(Kind) const { return true; }
+};
+
+class FakeSubject : public Subject {
+ public:
+  FakeSubject() {
+    for (const auto& e : kLayout) {
+      switch (e.kind) {
+        case Kind::kFolder: fake_.AddFolder(e.path); break;
+        case Kind::kFile: fake_.AddFile(e.path, e.bytes); break;
+        case Kind::kReadOnlyFile: fake_.AddFile(e.path, e.bytes, true); break;
+        case Kind::kSpecial: fake_.AddSpecial(e.path); break;
+      }
+    }
+  }
+  FileSystem& files() override { return fake_; }
+  std::vector<std::string> Names(const std::string& folder) override {
+    std::vector<std::string> names = fake_.FilesIn(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  testing::FakeFileSystem fake_;
+};
+
+// The host's own file system in a fresh temporary folder that is drive C.
+class RealSubject : public Subject {
+ public:
+  RealSubject()
+      : root_(fs::temp_directory_path() / ("wfy-contract-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                                           std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
+        real_([this](const char* name) -> const char* {
+          return std::string_view(name) == "WFY_DRIVE_C" ? root_text_.c_str() : nullptr;
+        }) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    root_text_ = root_.string();
+    for (const auto& e : kLayout) {
+      fs::path host = HostPath(e.path);
+      switch (e.kind) {
+        case Kind::kFolder: fs::create_directories(host); break;
+        case Kind::kFile:
+        case Kind::kReadOnlyFile: {
+          std::ofstream(host, std::ios::binary) << e.bytes;
+          if (e.kind == Kind::kReadOnlyFile) {
+            fs::permissions(host, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+          }
+          break;
+        }
+        case Kind::kSpecial:
+#ifndef _WIN32
+          special_ = ::mkfifo(host.string().c_str(), 0666) == 0;
+#endif
+          break;
+      }
+    }
+  }
+  ~RealSubject() override {
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(root_, ignored);
+  }
+  FileSystem& files() override { return real_; }
+  std::vector<std::string> Names(const std::string& folder) override {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(HostPath(folder))) {
+      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool Has(Kind kind) const override { return kind != Kind::kSpecial || special_; }
+
+ private:
+  fs::path HostPath(std::string dos) const {
+    std::replace(dos.begin(), dos.end(), '\\', '/');
+    return root_ / dos.substr(3);  // after "C:\"
+  }
+
+  fs::path root_;
+  std::string root_text_;
+  RealFileSystem real_;
+  bool special_ = false;
+};
+
+// Every implementation of the contract, in one place.
+const struct Implementation {
+  const char* name;
+  std::function<std::unique_ptr<Subject>()> make;
+} kImplementations[] = {
+    {"Fake", [] { return std::make_unique<FakeSubject>(); }},
+    {"Real", [] { return std::make_unique<RealSubject>(); }},
+};
+
+class FileSystemContract : public ::testing::TestWithParam<Implementation> {
+ protected:
+  void SetUp() override { subject_ = GetParam().make(); }
+  FileSystem& files() { return subject_->files(); }
+  bool Lacks(const char* path) {
+    for (const auto& e : kLayout) {
+      if (std::string_view(e.path) == path && !subject_->Has(e.kind)) return true;
+    }
+    return false;
+  }
+  std::unique_ptr<Subject> subject_;
+};
+
+TEST_P(FileSystemContract, LookupEntryTellsThreeOutcomes) {
+  const struct {
+    const char* path;
+    EntryLookup expected;
+  } kCases[] = {
+      {"C:\\FIDO\\NETMAIL", EntryLookup::kFound},
+      {"c:\\fido\\netmail\\5.msg", EntryLookup::kFound},
+      {"C:\\FIDO\\PIPE", EntryLookup::kFound},
+      {"C:", EntryLookup::kFound},  // the drive's root folder
+      {"C:\\FIDO\\NONE.MSG", EntryLookup::kFileNotFound},
+      {"C:\\NONE\\1.MSG", EntryLookup::kOtherFailure},
+      {"C:\\FIDO\\RO.TXT\\1.MSG", EntryLookup::kOtherFailure},
+      {"Q:\\FIDO", EntryLookup::kOtherFailure},  // no folder for drive Q
+      {"Q:", EntryLookup::kOtherFailure},
+      {"", EntryLookup::kOtherFailure},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    if (Lacks(c.path)) continue;
+    EXPECT_EQ(c.expected, files().LookupEntry(c.path));
+  }
+}
+
+TEST_P(FileSystemContract, FileExistsOnlyForWritableRegularFiles) {
+  const struct {
+    const char* path;
+    bool expected;
+  } kCases[] = {
+      {"C:\\FIDO\\NETMAIL\\5.MSG", true},  {"c:\\fido\\netmail\\5.msg", true}, {"C:/FIDO/CHAT.LOG", true},
+      {"C:\\FIDO\\RO.TXT", false},         {"C:\\FIDO\\NETMAIL", false},        {"C:\\FIDO\\PIPE", false},
+      {"C:\\FIDO\\NONE.MSG", false},       {"Q:\\FIDO\\CHAT.LOG", false},       {"", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    if (Lacks(c.path)) continue;
+    EXPECT_EQ(c.expected, files().FileExists(c.path));
+  }
+}
+
+TEST_P(FileSystemContract, DirectoryExistsForFoldersAndMappedDrives) {
+  const struct {
+    const char* path;
+    bool expected;
+  } kCases[] = {
+      {"", true},          {"C:", true},           {"C:\\", true},           {"C:\\fido\\NetMail", true},
+      {"Q:", false},       {"Q:\\FIDO", false},    {"C:\\FIDO\\RO.TXT", false}, {"C:\\NONE", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(c.expected, files().DirectoryExists(c.path));
+  }
+}
+
+TEST_P(FileSystemContract, OpenReadGivesTheBytesInShortReads) {
+  std::unique_ptr<InputFile> file;
+  ASSERT_TRUE(files().OpenRead("c:\\fido\\CHAT.LOG", &file).ok());
+  std::string bytes;
+  char buffer[3];
+  for (;;) {
+    std::size_t got = 99;
+    ASSERT_TRUE(file->Read(buffer, sizeof buffer, &got).ok());
+    ASSERT_LE(got, sizeof buffer);
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  EXPECT_EQ("0123456789", bytes);
+  EXPECT_TRUE(file->Close().ok());
+  std::size_t got = 0;
+  EXPECT_EQ(file->Read(buffer, sizeof buffer, &got), DosError::kFileNotOpen);
+  EXPECT_EQ(file->Close(), DosError::kFileNotOpen);  // a second close fails
+}
+
+TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
+  enum Verb { kOpenRead, kCreateNew, kCreateOrReplace, kOpenAppend, kDelete };
+  const struct {
+    const char* name;
+    Verb verb;
+    const char* path;
+    DosError expected;
+  } kCases[] = {
+      {"read a missing file", kOpenRead, "C:\\FIDO\\NONE.TXT", DosError::kFileNotFound},
+      {"read in a missing folder", kOpenRead, "C:\\NONE\\X.TXT", DosError::kPathNotFound},
+      {"read on an unmapped drive", kOpenRead, "Q:\\X.TXT", DosError::kPathNotFound},
+      {"read a folder", kOpenRead, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
+      {"read a FIFO", kOpenRead, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
+      {"read a read-only file", kOpenRead, "C:\\FIDO\\RO.TXT", DosError::kNone},
+      {"create over a file in another case", kCreateNew, "C:\\FIDO\\NETMAIL\\5.msg", DosError::kAccessDenied},
+      {"create over a folder", kCreateNew, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
+      {"create over a FIFO", kCreateNew, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
+      {"create in a missing folder", kCreateNew, "C:\\NONE\\1.MSG", DosError::kPathNotFound},
+      {"create under a file", kCreateNew, "C:\\FIDO\\RO.TXT\\1.MSG", DosError::kPathNotFound},
+      {"create on an unmapped drive", kCreateNew, "Q:\\1.MSG", DosError::kPathNotFound},
+      {"replace a folder", kCreateOrReplace, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
+      {"replace a read-only file", kCreateOrReplace, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
+      {"replace a FIFO", kCreateOrReplace, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
+      {"replace in a missing folder", kCreateOrReplace, "C:\\NONE\\X", DosError::kPathNotFound},
+      {"append to a missing file", kOpenAppend, "C:\\FIDO\\NONE.LOG", DosError::kFileNotFound},
+      {"append in a missing folder", kOpenAppend, "C:\\NONE\\X.LOG", DosError::kPathNotFound},
+      {"append to a read-only file", kOpenAppend, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
+      {"append to a folder", kOpenAppend, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
+      {"append to a FIFO", kOpenAppend, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
+      {"delete a missing file", kDelete, "C:\\FIDO\\NONE.TXT", DosError::kFileNotFound},
+      {"delete in a missing folder", kDelete, "C:\\NONE\\X.TXT", DosError::kPathNotFound},
+      {"delete a read-only file", kDelete, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
+      {"delete a folder", kDelete, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (Lacks(c.path)) continue;
+    std::unique_ptr<InputFile> in;
+    std::unique_ptr<OutputFile> out;
+    IoStatus status;
+    switch (c.verb) {
+      case kOpenRead: status = files().OpenRead(c.path, &in); break;
+      case kCreateNew: status = files().CreateNew(c.path, &out); break;
+      case kCreateOrReplace: status = files().CreateOrReplace(c.path, &out); break;
+      case kOpenAppend: status = files().OpenAppend(c.path, &out); break;
+      case kDelete: status = files().Delete(c.path); break;
+    }
+    EXPECT_EQ(status, c.expected);
+    EXPECT_EQ(c.expected == DosError::kNone, in != nullptr || out != nullptr);
+  }
+  // Nothing refused was touched.
+  EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
+  std::string kept;
+  EXPECT_TRUE(ReadWholeFile(files(), "C:\\FIDO\\RO.TXT", &kept, 100).ok());
+  EXPECT_EQ("kept", kept);
+}
+
+TEST_P(FileSystemContract, CreatedFilesKeepTheirNameAndBytes) {
+  std::unique_ptr<OutputFile> out;
+  ASSERT_TRUE(files().CreateNew("c:\\fido\\netmail\\New.Msg", &out).ok());
+  ASSERT_TRUE(out->Write("ab").ok());
+  ASSERT_TRUE(out->Close().ok());
+  EXPECT_EQ(out->Write("x"), DosError::kFileNotOpen);
+  ASSERT_TRUE(files().OpenAppend("C:\\FIDO\\NETMAIL\\NEW.MSG", &out).ok());
+  ASSERT_TRUE(out->Write("cd").ok());
+  ASSERT_TRUE(out->Close().ok());
+  ASSERT_TRUE(files().CreateOrReplace("C:\\FIDO\\NETMAIL\\5.msg", &out).ok());
+  ASSERT_TRUE(out->Close().ok());
+  EXPECT_EQ((std::vector<std::string>{"5.MSG", "New.Msg"}), subject_->Names("C:\\FIDO\\NETMAIL"));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(files(), "C:\\FIDO\\NETMAIL\\new.msg", &bytes, 100).ok());
+  EXPECT_EQ("abcd", bytes);
+  ASSERT_TRUE(ReadWholeFile(files(), "C:\\FIDO\\NETMAIL\\5.MSG", &bytes, 100).ok());
+  EXPECT_EQ("", bytes);  // replaced, under the name it had
+  EXPECT_TRUE(files().Delete("c:\\FIDO\\netmail\\NEW.MSG").ok());
+  EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
+}
+
+TEST_P(FileSystemContract, CutPathsNeverReachAFile) {
+  ShortText cut = ShortText("C:\\FIDO\\NETMAIL\\") + std::string(250, 'x');
+  ASSERT_TRUE(cut.cut());
+  const std::vector<std::function<void()>> kVerbs = {
+      [&] { std::ignore = files().FileExists(cut); },
+      [&] { std::ignore = files().DirectoryExists(cut); },
+      [&] { std::ignore = files().LookupEntry(cut); },
+      [&] {
+        std::unique_ptr<InputFile> in;
+        std::ignore = files().OpenRead(cut, &in);
+      },
+      [&] {
+        std::unique_ptr<OutputFile> out;
+        std::ignore = files().CreateNew(cut, &out);
+      },
+      [&] {
+        std::unique_ptr<OutputFile> out;
+        std::ignore = files().CreateOrReplace(cut, &out);
+      },
+      [&] {
+        std::unique_ptr<OutputFile> out;
+        std::ignore = files().OpenAppend(cut, &out);
+      },
+      [&] { std::ignore = files().Delete(cut); },
+  };
+  for (std::size_t i = 0; i < kVerbs.size(); ++i) {
+    SCOPED_TRACE(i);
+    try {
+      kVerbs[i]();
+      ADD_FAILURE() << "a cut path was used";
+    } catch (const IoFailure& failure) {
+      EXPECT_EQ(DosError::kPathNotFound, failure.code);
+      EXPECT_EQ(cut.str(), failure.path);
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Implementations, FileSystemContract, ::testing::ValuesIn(kImplementations),
+                         [](const ::testing::TestParamInfo<Implementation>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace wfy::platform
