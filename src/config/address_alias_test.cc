@@ -95,6 +95,17 @@ TEST_F(AddressAliasTest, OpenAndReadFailuresStopTheRun) {
     EXPECT_EQ(kAliases, failure.path);
   }
   EXPECT_EQ(ShortText("1:1/1"), address);
+
+  fs_.FailRead(kAliases, platform::DosError::kNone);
+  fs_.FailClose(kAliases, platform::DosError::kDiskWriteError);
+  try {
+    ResolveAlias(fs_, kAliases, address);
+    FAIL() << "close failure went unnoticed";
+  } catch (const platform::IoFailure& failure) {
+    EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
+    EXPECT_EQ("closing", failure.operation);
+    EXPECT_EQ(kAliases, failure.path);
+  }
 }
 
 }  // namespace

@@ -114,6 +114,18 @@ TEST_F(ControlFileTest, OpenAndReadFailuresStopTheRun) {
     EXPECT_EQ("reading", failure.operation);
     EXPECT_EQ(kCtl, failure.path);
   }
+
+  fs_.AddFile(kCtl, "SysOp x\r\n");
+  fs_.FailRead(kCtl, platform::DosError::kNone);
+  fs_.FailClose(kCtl, platform::DosError::kDiskWriteError);
+  try {
+    ReadControlValue(fs_, kCtl, "SysOp", 1);
+    FAIL() << "close failure went unnoticed";
+  } catch (const platform::IoFailure& failure) {
+    EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
+    EXPECT_EQ("closing", failure.operation);
+    EXPECT_EQ(kCtl, failure.path);
+  }
 }
 
 }  // namespace

@@ -251,6 +251,15 @@ TEST_F(ChatLogPassTest, UnreadableChatLogEndsTheRunWithItsErrorNumber) {
   EXPECT_EQ(std::string::npos, node_.Log().find("Done!"));
 }
 
+TEST_F(ChatLogPassTest, FailedCloseOfTheChatLogEndsTheRun) {
+  SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2"});
+  node_.fs.FailClose("C:\\TMAIL\\CHAT.LOG", platform::DosError::kFileNotOpen);
+  EXPECT_EQ(103, RunFor("14/06"));
+  EXPECT_EQ(std::vector<std::string>{"I/O error 103 (file not open) closing C:\\TMAIL\\CHAT.LOG"},
+            node_.console.io_failures());
+  EXPECT_EQ(std::string::npos, node_.Log().find("Done!"));
+}
+
 TEST_F(ChatLogPassTest, FailedTranscriptWriteLeavesNoTemporaryFile) {
   SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"});
   // Six log writes come first: creation header, two header lines, the alias
