@@ -174,7 +174,7 @@ void DosTextReader::ReadLine(ShortText& line) {
   if (scratch_.size() < ShortText::kMaxLength) {
     SkipLineEnd();
   } else {
-    longer = Peek() != '' && Peek() != -1;
+    longer = Peek() != '\r' && Peek() != -1;
     SkipRestOfLine();
   }
   line.Assign(scratch_);
