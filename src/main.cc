@@ -1,9 +1,11 @@
 // wfy: turns a T-Mail chat log's chats of one day into netmail for the sysop.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/console_setup.h"
+#include "platform/interruption.h"
 #include "platform/process_setup.h"
 #include "platform/real_file_system.h"
 #include "run/run_sequence.h"
@@ -11,7 +13,14 @@
 int main(int argc, char** argv) {
   wfy::platform::PrepareProcess();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  wfy::platform::RealFileSystem fs;
+  wfy::platform::InstallInterruptionHandlers();
+  // Set only by our tests: makes the fallback for file systems without
+  // unnamed temporary files run on any host.
+  const char* named_only = std::getenv("WFY_TEST_NAMED_TEMPORARY_FILES");
+  wfy::platform::RealFileSystem fs(wfy::platform::ProcessEnvironment(),
+                                   named_only != nullptr && *named_only != '\0'
+                                       ? wfy::platform::RealFileSystem::TemporaryFiles::kNamedOnly
+                                       : wfy::platform::RealFileSystem::TemporaryFiles::kUnnamedWhereSupported);
   wfy::platform::SystemClock clock;
   std::unique_ptr<wfy::platform::Console> console = wfy::platform::MakeHostConsole();
   return wfy::run::RunWordferry({fs, *console, clock}, args);

@@ -39,8 +39,7 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock
   }
   message->WriteLine("");
   message->WriteLine(kTearLine);
-  message->Close();
-  return 0;
+  return message->Close() ? 0 : 1;
 }
 
 }  // namespace wfy::netmail

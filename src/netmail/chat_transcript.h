@@ -18,8 +18,10 @@ namespace wfy::netmail {
 /// first one that begins with "---" (which is consumed), an empty line and the
 /// tear line. Lines longer than 255 characters go over several body lines.
 /// The header's day and time are the chat's (`date_text`, `chat_time`); only
-/// its year is the clock's, read once. Returns 0 when posted; 1 when the folder yields no number, in which case
-/// the source is not read.
+/// its year is the clock's, read once. Returns 0 when posted; 1 when the
+/// folder yields no number, in which case the source is not read, or when no
+/// number is left by the time the message is put in place (other writers took
+/// them meanwhile).
 std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock, const ShortText& partner_name,
                                 const ShortText& partner_address, const ShortText& sysop_name,
                                 const ShortText& own_aka, const ShortText& inbound_dir,

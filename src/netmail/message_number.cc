@@ -9,6 +9,21 @@
 #include "platform/number_text.h"
 
 namespace wfy::netmail {
+namespace {
+
+// The first number above `number` whose "N.msg" is free (16-bit, so 65535 is
+// followed by 0). A folder holding every one of the 65536 names has no free
+// number: give up after one full round instead of probing for ever.
+std::uint16_t ProbeAbove(platform::FileSystem& fs, const ShortText& folder, std::uint16_t number) {
+  for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
+    ++number;
+    if (!fs.FileExists(folder + IntText(number) + ".msg")) return number;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
   ShortText path = folder + "lastread";
   if (!fs.FileExists(path)) return 0;
@@ -45,14 +60,11 @@ std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
   }
   folder.Push('\\');
 
-  std::uint16_t number = ReadLastRead(fs, folder);
-  // A folder holding every one of the 65536 names has no free number; give up
-  // after one full round instead of probing for ever.
-  for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
-    ++number;
-    if (!fs.FileExists(folder + IntText(number) + ".msg")) return number;
-  }
-  return 0;
+  return ProbeAbove(fs, folder, ReadLastRead(fs, folder));
+}
+
+std::uint16_t NextNumberAfterTaken(platform::FileSystem& fs, const ShortText& folder, std::uint16_t taken) {
+  return ProbeAbove(fs, folder, taken);
 }
 
 }  // namespace wfy::netmail

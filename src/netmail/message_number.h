@@ -22,6 +22,12 @@ std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder);
 /// to end with exactly one backslash whenever a number is returned.
 std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder);
 
+/// The number to try when "N.msg" for `taken` turned out to be there when the
+/// message was put in place (another run, the tosser): the probe goes on
+/// upward from it as NextMessageNumber's does. 0 when the count wraps to 0.
+/// `folder` ends with a backslash.
+std::uint16_t NextNumberAfterTaken(platform::FileSystem& fs, const ShortText& folder, std::uint16_t taken);
+
 }  // namespace wfy::netmail
 
 #endif  // WFY_NETMAIL_MESSAGE_NUMBER_H_

@@ -33,24 +33,18 @@ std::string Kludge(std::string_view content) {
 
 }  // namespace
 
-MessageText::MessageText(platform::FileSystem& fs, ShortText path, std::unique_ptr<platform::OutputFile> file)
-    : fs_(fs), path_(std::move(path)), file_(std::move(file)) {}
-
-MessageText::~MessageText() {
-  if (file_) Discard();
-}
-
-void MessageText::Discard() {
-  // Only called on the way to a stop that reports the first failure.
-  std::ignore = file_->Close();
-  file_.reset();
-  std::ignore = fs_.Delete(path_);
-}
+MessageText::MessageText(platform::FileSystem& fs, ShortText folder, std::uint16_t number,
+                         std::unique_ptr<platform::AsideFile> file)
+    : fs_(fs),
+      folder_(std::move(folder)),
+      number_(number),
+      path_(folder_ + IntText(number) + ".msg"),
+      file_(std::move(file)) {}
 
 void MessageText::Write(std::string_view bytes) {
   if (!file_) platform::CheckIo(platform::DosError::kFileNotOpen, "writing", path_.view());
   if (platform::IoStatus status = file_->Write(bytes); !status.ok()) {
-    Discard();
+    file_.reset();
     platform::CheckIo(status, "writing", path_.view());
   }
 }
@@ -61,14 +55,25 @@ void MessageText::WriteLine(std::string_view text) {
   Write(line);
 }
 
-void MessageText::Close() {
+bool MessageText::Close() {
   if (!file_) platform::CheckIo(platform::DosError::kFileNotOpen, "closing", path_.view());
-  platform::IoStatus status = file_->Close();
-  file_.reset();
-  if (!status.ok()) {
-    std::ignore = fs_.Delete(path_);  // the close failure is the one to report
-    platform::CheckIo(status, "closing", path_.view());
+  // Each try moves on by at least one number: one full round is the most.
+  for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
+    bool taken = false;
+    if (platform::IoStatus status = file_->Publish(path_, &taken); !status.ok()) {
+      file_.reset();
+      platform::CheckIo(status, "closing", path_.view());
+    }
+    if (!taken) {
+      file_.reset();
+      return true;
+    }
+    number_ = NextNumberAfterTaken(fs_, folder_, number_);
+    if (number_ == 0) break;
+    path_ = folder_ + IntText(number_) + ".msg";
   }
+  file_.reset();
+  return false;
 }
 
 ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, int year) {
@@ -112,10 +117,11 @@ std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const Short
   header.dest_node = static_cast<std::uint16_t>(dest.node);
   header.attribute = envelope.attribute;
 
-  ShortText path = working_folder + IntText(number) + ".msg";
-  std::unique_ptr<platform::OutputFile> file;
-  platform::CheckIo(fs.CreateNew(path, &file), "creating", path.view());
-  auto text = std::make_unique<MessageText>(fs, path, std::move(file));
+  std::unique_ptr<platform::AsideFile> file;
+  if (platform::IoStatus status = fs.CreateAside(working_folder, &file); !status.ok()) {
+    platform::CheckIo(status, "creating", (working_folder + IntText(number) + ".msg").view());
+  }
+  auto text = std::make_unique<MessageText>(fs, working_folder, number, std::move(file));
 
   text->Write(EncodeMsgHeader(header));
   text->WriteLine(Kludge("INTL " + Signed(dest.zone) + ":" + Signed(dest.net) + "/" + Signed(dest.node) + " " +

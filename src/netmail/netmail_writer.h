@@ -26,15 +26,16 @@ struct Envelope {
   std::uint16_t attribute = 0;  // stored unchanged
 };
 
-/// A new message file, open at its end for the body. Every write reaches the
-/// file at once. A write or close that fails removes the partly written file
-/// and then throws IoFailure with the failure's code, so that no mailer or
-/// tosser ever picks up a truncated message; a message dropped without Close
-/// (a run ended by an exception while the body was written) is removed too.
+/// A new message, written aside in its folder: no mailer, tosser or editor
+/// sees it before Close puts it in place whole. A write that fails drops it
+/// and throws IoFailure with the failure's code; a message dropped without
+/// Close (a run ended by an exception while the body was written) leaves
+/// nothing behind either.
 class MessageText {
  public:
-  MessageText(platform::FileSystem& fs, ShortText path, std::unique_ptr<platform::OutputFile> file);
-  ~MessageText();
+  /// `folder` ends with a backslash; `number` is the one chosen for the message.
+  MessageText(platform::FileSystem& fs, ShortText folder, std::uint16_t number,
+              std::unique_ptr<platform::AsideFile> file);
   MessageText(const MessageText&) = delete;
   MessageText& operator=(const MessageText&) = delete;
 
@@ -42,28 +43,31 @@ class MessageText {
   void Write(std::string_view bytes);
   /// Appends `text` and CR LF.
   void WriteLine(std::string_view text);
-  /// Completes the file; writing afterwards throws IoFailure 103 (file not open).
-  void Close();
+  /// Flushes the message to disk and puts it in place under its number; when
+  /// that name has been taken meanwhile, under the next free number above it.
+  /// An existing file is never replaced. False when no number is left: the
+  /// message is then dropped. Writing afterwards throws IoFailure 103 (file
+  /// not open).
+  [[nodiscard]] bool Close();
 
-  /// The file's path text as built from the folder ("C:\MAIL\3.msg").
+  /// The message's path text as built from the folder ("C:\MAIL\3.msg").
   const ShortText& path() const { return path_; }
   bool is_open() const { return file_ != nullptr; }
 
  private:
-  /// Closes the file without checking and removes it.
-  void Discard();
-
   platform::FileSystem& fs_;
+  ShortText folder_;
+  std::uint16_t number_;
   ShortText path_;
-  std::unique_ptr<platform::OutputFile> file_;
+  std::unique_ptr<platform::AsideFile> file_;
 };
 
 /// Creates the next numbered message in `folder` (with or without a trailing
 /// backslash): the header from the envelope, then the INTL, TOPT, FMPT and PID
 /// kludge lines. Returns the message, open after the kludges, or null when the
 /// folder yields no number (nothing is created). The origin's zone, net or
-/// node that does not parse takes the destination's value. A file that cannot
-/// be created (one is there already) or written throws IoFailure.
+/// node that does not parse takes the destination's value. A message that
+/// cannot be started or written throws IoFailure naming its path.
 std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const ShortText& folder,
                                            const Envelope& envelope);
 

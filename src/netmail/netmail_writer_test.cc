@@ -60,7 +60,7 @@ TEST_F(NetmailWriterTest, WholeFileForOneMessage) {
   ASSERT_NE(nullptr, message);
   EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\1.msg"), message->path());
   message->WriteLine("Hello");
-  message->Close();
+  EXPECT_TRUE(message->Close());
 
   const std::string expected = Padded("Sergey Partner", 36)           // 0 fromUserName
                                + Padded("Ivan Sysop", 36)             // 36 toUserName
@@ -118,7 +118,7 @@ TEST_F(NetmailWriterTest, AddressesInHeaderAndKludges) {
     fs_.AddFolder(kFolder);
     auto message = Create(c.from, c.to);
     ASSERT_NE(nullptr, message);
-    message->Close();
+    EXPECT_TRUE(message->Close());
     std::string bytes = fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg");
     ASSERT_GE(bytes.size(), kMsgHeaderSize);
     EXPECT_EQ(c.net_node, bytes.substr(166, 10));
@@ -129,26 +129,70 @@ TEST_F(NetmailWriterTest, AddressesInHeaderAndKludges) {
 
 TEST_F(NetmailWriterTest, LongNameIsCutToItsField) {
   const std::string name(50, 'N');
-  Create("2:461/77", "2:461/1", name)->Close();
+  EXPECT_TRUE(Create("2:461/77", "2:461/1", name)->Close());
   std::string bytes = fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg");
   EXPECT_EQ(Padded(name.substr(0, 35), 36), bytes.substr(0, 36));
   EXPECT_EQ(Padded("Ivan Sysop", 36), bytes.substr(36, 36));
 }
 
 TEST_F(NetmailWriterTest, AttributeIsStoredUnchanged) {
-  Create("2:461/77", "2:461/1", "A", 257)->Close();
+  EXPECT_TRUE(Create("2:461/77", "2:461/1", "A", 257)->Close());
   EXPECT_EQ(std::string("\x01\x01", 2), fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg").substr(186, 2));
 }
 
-TEST_F(NetmailWriterTest, NextMessageTakesTheNextNumber) {
+TEST_F(NetmailWriterTest, MessageIsInvisibleUntilClosedAndNeverReplacesAFile) {
   fs_.AddFile("C:\\FIDO\\NETMAIL\\1.msg", "old");
   auto second = Create("2:461/77", "2:461/1");
+  second->WriteLine("second");
+  EXPECT_EQ(std::vector<std::string>{"1.msg"}, fs_.FilesIn(kFolder));
+  // Both choose 2; whichever is closed first takes it, the other moves on.
   auto third = Create("2:461/77", "2:461/1");
-  EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\2.msg"), second->path());
-  EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\3.msg"), third->path());
-  second->Close();
-  third->Close();
+  EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\2.msg"), third->path());
+  third->WriteLine("third");
+  EXPECT_TRUE(third->Close());
+  EXPECT_TRUE(second->Close());
+  EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\3.msg"), second->path());
   EXPECT_EQ("old", fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg"));
+  EXPECT_TRUE(fs_.Contents("C:\\FIDO\\NETMAIL\\2.msg").ends_with("third\r\n"));
+  EXPECT_TRUE(fs_.Contents("C:\\FIDO\\NETMAIL\\3.msg").ends_with("second\r\n"));
+  EXPECT_EQ(0, fs_.AsideFiles());
+}
+
+TEST_F(NetmailWriterTest, NumberTakenMeanwhileGivesTheNextFreeOne) {
+  const struct {
+    const char* name;
+    std::vector<std::string> taken;  // put there just before publishing
+    std::vector<std::string> there;  // read-only files there from the start
+    const char* lastread;
+    const char* published;  // "" for none
+  } kCases[] = {
+      {"next number", {"1.msg"}, {}, "", "2.msg"},
+      {"two taken in a row", {"1.msg", "2.msg"}, {}, "", "3.msg"},
+      {"probe skips files already there", {"1.msg"}, {"2.msg", "3.msg"}, "", "4.msg"},
+      {"read-only file counts as free for the probe but is not replaced", {}, {"1.MSG"}, "", "2.msg"},
+      {"last number taken: none left", {"65535.msg"}, {}, "\xFE\xFF", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs_ = FakeFileSystem();
+    fs_.AddFolder(kFolder);
+    if (*c.lastread) fs_.AddFile("C:\\FIDO\\NETMAIL\\lastread", c.lastread);
+    for (const std::string& name : c.there) fs_.AddFile(std::string(kFolder) + "\\" + name, "x", true);
+    for (const std::string& name : c.taken) fs_.TakeBeforePublish(std::string(kFolder) + "\\" + name);
+    auto message = Create("2:461/77", "2:461/1");
+    message->WriteLine("mine");
+    bool published = message->Close();
+    EXPECT_EQ(*c.published != '\0', published);
+    if (published) {
+      EXPECT_EQ(ShortText(std::string(kFolder) + "\\" + c.published), message->path());
+      EXPECT_TRUE(fs_.Contents(std::string(kFolder) + "\\" + c.published).ends_with("mine\r\n"));
+    }
+    for (const std::string& name : c.there) EXPECT_EQ("x", fs_.Contents(std::string(kFolder) + "\\" + name));
+    for (const std::string& name : c.taken) {
+      EXPECT_EQ("another process's message", fs_.Contents(std::string(kFolder) + "\\" + name));
+    }
+    EXPECT_EQ(0, fs_.AsideFiles());
+  }
 }
 
 TEST_F(NetmailWriterTest, NoNumberCreatesNothing) {
@@ -158,19 +202,18 @@ TEST_F(NetmailWriterTest, NoNumberCreatesNothing) {
   EXPECT_EQ(std::vector<std::string>{"lastread"}, fs_.FilesIn(kFolder));
 }
 
-TEST_F(NetmailWriterTest, ExistingReadOnlyFileIsNeitherReplacedNorRemoved) {
-  fs_.AddFile("C:\\FIDO\\NETMAIL\\1.MSG", "keep", /*read_only=*/true);
+TEST_F(NetmailWriterTest, FolderThatCannotTakeAFileStopsTheRunNamingTheMessage) {
+  fs_.AddFile("C:\\FIDO\\FILE", "not a folder");
   std::unique_ptr<MessageText> message;
   try {
-    message = CreateNetmail(fs_, kFolder, ChatEnvelope("2:461/77", "2:461/1"));
+    message = CreateNetmail(fs_, "C:\\FIDO\\FILE\\", ChatEnvelope("2:461/77", "2:461/1"));
     ADD_FAILURE() << "no IoFailure";
   } catch (const platform::IoFailure& failure) {
-    EXPECT_EQ(platform::DosError::kAccessDenied, failure.code);
+    EXPECT_EQ(platform::DosError::kPathNotFound, failure.code);
     EXPECT_EQ("creating", failure.operation);
-    EXPECT_EQ("C:\\FIDO\\NETMAIL\\1.msg", failure.path);
+    EXPECT_EQ("C:\\FIDO\\FILE\\1.msg", failure.path);
   }
   EXPECT_EQ(nullptr, message);
-  EXPECT_EQ("keep", fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg"));
 }
 
 TEST_F(NetmailWriterTest, FailedWriteRemovesThePartialMessage) {
@@ -186,59 +229,62 @@ TEST_F(NetmailWriterTest, FailedWriteRemovesThePartialMessage) {
     try {
       std::unique_ptr<MessageText> message = CreateNetmail(fs_, kFolder, ChatEnvelope("2:461/77", "2:461/1.3"));
       message->WriteLine("body");
-      message->Close();
+      (void)message->Close();
       ADD_FAILURE() << "no IoFailure";
     } catch (const platform::IoFailure& failure) {
       EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
       EXPECT_EQ("C:\\FIDO\\NETMAIL\\2.msg", failure.path);
     }
     EXPECT_EQ(std::vector<std::string>{"1.msg"}, fs_.FilesIn(kFolder));
+    EXPECT_EQ(0, fs_.AsideFiles());
   }
 }
 
-// Hands out files whose close fails, as a full disk can report at the end.
-class CloseFailingFileSystem : public FakeFileSystem {
- public:
-  platform::IoStatus DoCreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override {
-    platform::IoStatus status = FakeFileSystem::DoCreateNew(path, file);
-    if (status.ok()) *file = std::make_unique<FailingClose>(std::move(*file));
+// Hands out files whose flush to disk fails, as a full disk can report at the end.
+class SyncFailingFileSystem : public FakeFileSystem {
+ protected:
+  platform::IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<platform::AsideFile>* file) override {
+    platform::IoStatus status = FakeFileSystem::DoCreateAside(folder, file);
+    if (status.ok()) *file = std::make_unique<FailingPublish>(std::move(*file));
     return status;
   }
 
  private:
-  class FailingClose : public platform::OutputFile {
+  class FailingPublish : public platform::AsideFile {
    public:
-    explicit FailingClose(std::unique_ptr<platform::OutputFile> inner) : inner_(std::move(inner)) {}
+    explicit FailingPublish(std::unique_ptr<platform::AsideFile> inner) : inner_(std::move(inner)) {}
     platform::IoStatus Write(std::string_view bytes) override { return inner_->Write(bytes); }
-    platform::IoStatus Close() override {
-      std::ignore = inner_->Close();  // the failure below is what this double is for
+    platform::IoStatus Publish(const ShortText&, bool* name_taken) override {
+      *name_taken = false;
       return platform::DosError::kDiskWriteError;
     }
 
    private:
-    std::unique_ptr<platform::OutputFile> inner_;
+    std::unique_ptr<platform::AsideFile> inner_;
   };
 };
 
-TEST(NetmailWriterClose, FailedCloseRemovesTheMessage) {
-  CloseFailingFileSystem fs;
+TEST(NetmailWriterClose, FailedFlushLeavesNoMessage) {
+  SyncFailingFileSystem fs;
   fs.AddFolder(kFolder);
   std::unique_ptr<MessageText> message = CreateNetmail(fs, kFolder, ChatEnvelope("2:461/77", "2:461/1"));
   ASSERT_NE(nullptr, message);
   message->WriteLine("body");
   try {
-    message->Close();
+    (void)message->Close();
     ADD_FAILURE() << "no IoFailure";
   } catch (const platform::IoFailure& failure) {
     EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
     EXPECT_EQ("closing", failure.operation);
   }
   EXPECT_TRUE(fs.FilesIn(kFolder).empty());
+  EXPECT_EQ(0, fs.AsideFiles());
 }
 
 TEST_F(NetmailWriterTest, MessageDroppedWithoutCloseIsRemoved) {
   Create("2:461/77", "2:461/1")->WriteLine("half a body");
   EXPECT_TRUE(fs_.FilesIn(kFolder).empty());
+  EXPECT_EQ(0, fs_.AsideFiles());
 }
 
 TEST(FormatMsgDate, DayMonthYearAndTime) {

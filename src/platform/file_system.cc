@@ -40,6 +40,12 @@ IoStatus FileSystem::OpenAppend(const ShortText& path, std::unique_ptr<OutputFil
 
 IoStatus FileSystem::Delete(const ShortText& path) { return DoDelete(Whole(path, "deleting")); }
 
+IoStatus FileSystem::CreateAside(const ShortText& folder, std::unique_ptr<AsideFile>* file) {
+  return DoCreateAside(Whole(folder, "creating"), file);
+}
+
+IoStatus FileSystem::CreateScratch(std::unique_ptr<ScratchFile>* file) { return DoCreateScratch(file); }
+
 IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes, std::size_t limit) {
   bytes->clear();
   std::unique_ptr<InputFile> file;

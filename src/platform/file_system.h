@@ -35,6 +35,33 @@ class OutputFile {
   virtual IoStatus Close() = 0;
 };
 
+/// A new file written aside in a folder: no name shows it until it is
+/// published, so nobody ever sees it partly written. Dropped unpublished, it
+/// is discarded and leaves nothing behind.
+class AsideFile {
+ public:
+  virtual ~AsideFile() = default;
+  /// Writes all bytes or fails.
+  virtual IoStatus Write(std::string_view bytes) = 0;
+  /// Flushes the file to disk, then gives it the name `path` (a path text in
+  /// the folder it was created in) without replacing anything. When an entry
+  /// of that name is there, in any letter case, `*name_taken` is set and the
+  /// file stays aside, to be published under another name or dropped. After
+  /// a publication the file is closed.
+  virtual IoStatus Publish(const ShortText& path, bool* name_taken) = 0;
+};
+
+/// A private scratch file: written, then read back from its start through
+/// the same open file. It has no name anybody could open, and is gone once
+/// dropped or closed.
+class ScratchFile : public InputFile {
+ public:
+  /// Writes all bytes or fails.
+  virtual IoStatus Write(std::string_view bytes) = 0;
+  /// Goes back to the start, for reading what was written.
+  virtual IoStatus Rewind() = 0;
+};
+
 /// Path texts are passed exactly as the program built them (backslashes,
 /// drive letters); each implementation maps them to its own storage in the
 /// protected verbs. The public verbs are the same for every implementation:
@@ -65,6 +92,11 @@ class FileSystem {
   IoStatus OpenAppend(const ShortText& path, std::unique_ptr<OutputFile>* file);
   /// Removes a file; a folder or a read-only file gives kAccessDenied.
   IoStatus Delete(const ShortText& path);
+  /// Starts a file aside in `folder` (with or without its trailing
+  /// backslash), with the permissions of a new file.
+  IoStatus CreateAside(const ShortText& folder, std::unique_ptr<AsideFile>* file);
+  /// Creates a scratch file in the current folder, readable by its owner only.
+  IoStatus CreateScratch(std::unique_ptr<ScratchFile>* file);
 
  protected:
   // Each implementation's own work, on the path text as given.
@@ -76,6 +108,8 @@ class FileSystem {
   virtual IoStatus DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
   virtual IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
   virtual IoStatus DoDelete(std::string_view path) = 0;
+  virtual IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) = 0;
+  virtual IoStatus DoCreateScratch(std::unique_ptr<ScratchFile>* file) = 0;
 };
 
 /// Reads a whole file into `bytes`, but no more than `limit` bytes: a caller

@@ -5,10 +5,13 @@
 
 #include <cerrno>
 
+#include "platform/interruption.h"
+
 namespace wfy::platform {
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
+    CheckInterrupted();
     ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));

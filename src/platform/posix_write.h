@@ -8,7 +8,9 @@ namespace wfy::platform {
 
 /// Writes every byte with write(2), going on after short writes, signals
 /// (EINTR) and a full non-blocking descriptor. Returns 0, or the errno value
-/// of the failure (ENOSPC when the system accepts no more bytes).
+/// of the failure (ENOSPC when the system accepts no more bytes). Throws
+/// Interrupted when the run has been interrupted (checked before every write
+/// and after every signal).
 int WriteAll(int fd, std::string_view bytes);
 
 }  // namespace wfy::platform

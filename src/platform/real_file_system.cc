@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
+#include <time.h>
+
 #include <cerrno>
+#include <tuple>
 
 #include "platform/ascii_text.h"
 #include "platform/fd.h"
+#include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/posix_write.h"
 
@@ -157,22 +162,32 @@ IoStatus OpenRegular(const std::string& host_path, int flags, Fd* fd,
   return IoStatus();
 }
 
+/// read(2) into `buffer`; a signal that interrupts the run ends it here.
+IoStatus ReadSome(const Fd& fd, char* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  if (!fd.is_open()) return DosError::kFileNotOpen;
+  for (;;) {
+    CheckInterrupted();
+    ssize_t n = ::read(fd.get(), buffer, size);
+    if (n >= 0) {
+      *got = static_cast<std::size_t>(n);
+      return IoStatus();
+    }
+    if (errno != EINTR) return IoStatus::FromErrno(errno, DosError::kReadPastEnd);
+  }
+}
+
+IoStatus WriteOwned(const Fd& fd, std::string_view bytes) {
+  if (!fd.is_open()) return DosError::kFileNotOpen;
+  int error = WriteAll(fd.get(), bytes);
+  return error == 0 ? IoStatus() : IoStatus::FromErrno(error, DosError::kDiskWriteError);
+}
+
 class PosixInputFile : public InputFile {
  public:
   explicit PosixInputFile(Fd fd) : fd_(std::move(fd)) {}
 
-  IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
-    *got = 0;
-    if (!fd_.is_open()) return DosError::kFileNotOpen;
-    for (;;) {
-      ssize_t n = ::read(fd_.get(), buffer, size);
-      if (n >= 0) {
-        *got = static_cast<std::size_t>(n);
-        return IoStatus();
-      }
-      if (errno != EINTR) return IoStatus::FromErrno(errno, DosError::kReadPastEnd);
-    }
-  }
+  IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override { return ReadSome(fd_, buffer, size, got); }
 
   IoStatus Close() override { return fd_.Close(); }
 
@@ -184,12 +199,131 @@ class PosixOutputFile : public OutputFile {
  public:
   explicit PosixOutputFile(Fd fd) : fd_(std::move(fd)) {}
 
-  IoStatus Write(std::string_view bytes) override {
-    if (!fd_.is_open()) return DosError::kFileNotOpen;
-    int error = WriteAll(fd_.get(), bytes);
-    return error == 0 ? IoStatus() : IoStatus::FromErrno(error, DosError::kDiskWriteError);
+  IoStatus Write(std::string_view bytes) override { return WriteOwned(fd_, bytes); }
+
+  IoStatus Close() override { return fd_.Close(); }
+
+ private:
+  Fd fd_;
+};
+
+/// The errors of an O_TMPFILE open that mean the file system (or the kernel)
+/// cannot make unnamed files.
+bool NoUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+/// A name for a temporary file that no mailer or tosser takes for a message
+/// ("*.msg") and that no other process picks: pid, a counter and the clock.
+std::string TemporaryName() {
+  static unsigned counter = 0;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  char name[64];
+  std::snprintf(name, sizeof name, ".wfy-%ld-%u-%lx.tmp", static_cast<long>(::getpid()), ++counter,
+                static_cast<unsigned long>(now.tv_nsec) ^ static_cast<unsigned long>(now.tv_sec));
+  return name;
+}
+
+/// Creates a new file under a fresh temporary name in `folder`, exclusively
+/// and never through a link. Sets `*path` to its host path.
+IoStatus CreateUniquelyNamed(const std::string& folder, int access, mode_t mode, std::string* path, Fd* fd) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *path = Join(folder, TemporaryName());
+    *fd = Fd(::open(path->c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, mode));
+    if (fd->is_open()) return IoStatus();
+    if (errno != EEXIST) return CreateFailure(errno, *path);
+  }
+  return IoStatus(DosError::kAccessDenied, EEXIST);
+}
+
+/// fsync(2), going on after signals until the run is interrupted.
+IoStatus SyncDescriptor(const Fd& fd) {
+  while (::fsync(fd.get()) != 0) {
+    if (errno != EINTR) return IoStatus::FromErrno(errno, DosError::kDiskWriteError);
+    CheckInterrupted();
+  }
+  return IoStatus();
+}
+
+/// Links the unnamed file open as `fd` to `target`; returns the errno, 0 when done.
+int LinkUnnamed(const Fd& fd, const std::string& target) {
+  std::string proc = "/proc/self/fd/" + std::to_string(fd.get());
+  if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  int error = errno;
+  if (error == ENOENT && !EntryExists("/proc/self/fd")) {
+    // No /proc: linking the descriptor itself needs a privilege, but try.
+    if (::linkat(fd.get(), "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    error = errno;
+  }
+  return error;
+}
+
+/// Puts a named temporary file in place under `target` without replacing
+/// anything: a hard link (then the temporary name goes), or where the file
+/// system has no hard links, a rename that refuses to replace.
+int LinkNamed(const std::string& temporary, const std::string& target) {
+  if (::link(temporary.c_str(), target.c_str()) == 0) {
+    ::unlink(temporary.c_str());
+    return 0;
+  }
+  int error = errno;
+  if (error != EPERM && error != EOPNOTSUPP && error != EMLINK) return error;
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  return errno;
+}
+
+class PosixAsideFile : public AsideFile {
+ public:
+  /// `temporary` is the host path of a named file, empty for an unnamed one.
+  PosixAsideFile(Fd fd, std::string temporary, const RealFileSystem& fs)
+      : fd_(std::move(fd)), temporary_(std::move(temporary)), fs_(fs) {}
+  ~PosixAsideFile() override {
+    if (fd_.is_open() && !temporary_.empty()) ::unlink(temporary_.c_str());
   }
 
+  IoStatus Write(std::string_view bytes) override { return WriteOwned(fd_, bytes); }
+
+  IoStatus Publish(const ShortText& path, bool* name_taken) override {
+    *name_taken = false;
+    if (!fd_.is_open()) return DosError::kFileNotOpen;
+    CheckInterrupted();
+    if (IoStatus status = SyncDescriptor(fd_); !status.ok()) return status;
+    std::optional<std::string> target = fs_.ResolvedHostPath(path.view());
+    if (!target) return DosError::kPathNotFound;
+    // The resolved path names an existing entry in any letter case, if there is one.
+    if (EntryExists(*target)) {
+      *name_taken = true;
+      return IoStatus();
+    }
+    int error = temporary_.empty() ? LinkUnnamed(fd_, *target) : LinkNamed(temporary_, *target);
+    if (error == EEXIST) {
+      *name_taken = true;
+      return IoStatus();
+    }
+    if (error != 0) return CreateFailure(error, *target);
+    temporary_.clear();
+    // The bytes are on the disk already: a late close error loses nothing.
+    std::ignore = fd_.Close();
+    return IoStatus();
+  }
+
+ private:
+  Fd fd_;
+  std::string temporary_;
+  const RealFileSystem& fs_;
+};
+
+class PosixScratchFile : public ScratchFile {
+ public:
+  explicit PosixScratchFile(Fd fd) : fd_(std::move(fd)) {}
+
+  IoStatus Write(std::string_view bytes) override { return WriteOwned(fd_, bytes); }
+  IoStatus Rewind() override {
+    if (!fd_.is_open()) return DosError::kFileNotOpen;
+    CheckInterrupted();
+    if (::lseek(fd_.get(), 0, SEEK_SET) != 0) return IoStatus::FromErrno(errno, DosError::kReadPastEnd);
+    return IoStatus();
+  }
+  IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override { return ReadSome(fd_, buffer, size, got); }
   IoStatus Close() override { return fd_.Close(); }
 
  private:
@@ -198,7 +332,8 @@ class PosixOutputFile : public OutputFile {
 
 }  // namespace
 
-RealFileSystem::RealFileSystem(EnvironmentLookup environment) : environment_(std::move(environment)) {}
+RealFileSystem::RealFileSystem(EnvironmentLookup environment, TemporaryFiles temporary_files)
+    : environment_(std::move(environment)), temporary_files_(temporary_files) {}
 
 std::optional<std::string> RealFileSystem::HostPath(std::string_view path) const {
   std::optional<std::string> mapped = MapDosPath(path, environment_);
@@ -207,6 +342,7 @@ std::optional<std::string> RealFileSystem::HostPath(std::string_view path) const
 }
 
 bool RealFileSystem::DoFileExists(std::string_view path) {
+  CheckInterrupted();
   std::optional<std::string> host = HostPath(path);
   if (!host || host->empty()) return false;
   Fd fd(::open(host->c_str(), O_RDWR | O_NONBLOCK | kOpenFlags));
@@ -218,6 +354,7 @@ bool RealFileSystem::DoFileExists(std::string_view path) {
 }
 
 bool RealFileSystem::DoDirectoryExists(std::string_view path) {
+  CheckInterrupted();
   if (path.empty()) return true;
   std::optional<std::string> host = HostPath(path);
   if (!host) return false;
@@ -227,6 +364,7 @@ bool RealFileSystem::DoDirectoryExists(std::string_view path) {
 }
 
 EntryLookup RealFileSystem::DoLookupEntry(std::string_view path) {
+  CheckInterrupted();
   if (path.empty()) return EntryLookup::kOtherFailure;
   std::optional<std::string> host = HostPath(path);
   if (!host) return EntryLookup::kOtherFailure;
@@ -237,6 +375,7 @@ EntryLookup RealFileSystem::DoLookupEntry(std::string_view path) {
 }
 
 IoStatus RealFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) {
+  CheckInterrupted();
   std::optional<std::string> host = HostPath(path);
   if (!host) return DosError::kPathNotFound;
   Fd fd;
@@ -246,18 +385,22 @@ IoStatus RealFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<Input
 }
 
 IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) {
+  CheckInterrupted();
   std::optional<std::string> host = HostPath(path);
   if (!host) return DosError::kPathNotFound;
   // The resolved path names an existing entry in any letter case, if there is one.
   if (EntryExists(*host)) return IoStatus(DosError::kAccessDenied, EEXIST);
   Fd fd;
-  IoStatus status = OpenRegular(*host, O_WRONLY | O_CREAT | O_EXCL, &fd, CreateFailure);
+  // Appending: another process that opens the same file (a second run's
+  // log) adds its lines after ours instead of over them.
+  IoStatus status = OpenRegular(*host, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, &fd, CreateFailure);
   if (!status.ok()) return status;
   *file = std::make_unique<PosixOutputFile>(std::move(fd));
   return IoStatus();
 }
 
 IoStatus RealFileSystem::DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) {
+  CheckInterrupted();
   std::optional<std::string> host = HostPath(path);
   if (!host) return DosError::kPathNotFound;
   struct stat info;
@@ -278,10 +421,21 @@ IoStatus RealFileSystem::DoCreateOrReplace(std::string_view path, std::unique_pt
 }
 
 IoStatus RealFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) {
+  CheckInterrupted();
   std::optional<std::string> host = HostPath(path);
   if (!host) return DosError::kPathNotFound;
   Fd fd;
-  if (IoStatus status = OpenRegular(*host, O_WRONLY | O_APPEND, &fd, ExistingFailure); !status.ok()) return status;
+  IoStatus status = OpenRegular(*host, O_WRONLY | O_APPEND | O_NOFOLLOW, &fd, [](int error, const std::string& host_path) {
+    return error == ELOOP ? IoStatus(DosError::kAccessDenied, ELOOP) : ExistingFailure(error, host_path);
+  });
+  if (status.host_error() == ELOOP) {
+    // A link is followed only when it is our own, as the kernel does in
+    // shared folders: another's link must not send our lines elsewhere.
+    struct stat link;
+    if (::lstat(host->c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || link.st_uid != ::geteuid()) return status;
+    status = OpenRegular(*host, O_WRONLY | O_APPEND, &fd, ExistingFailure);
+  }
+  if (!status.ok()) return status;
   struct stat info;
   if (::fstat(fd.get(), &info) != 0 || (info.st_mode & kAnyWriteBit) == 0) return DosError::kAccessDenied;
   *file = std::make_unique<PosixOutputFile>(std::move(fd));
@@ -289,6 +443,7 @@ IoStatus RealFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<Out
 }
 
 IoStatus RealFileSystem::DoDelete(std::string_view path) {
+  CheckInterrupted();
   std::optional<std::string> host = HostPath(path);
   if (!host) return DosError::kPathNotFound;
   struct stat info;
@@ -297,6 +452,48 @@ IoStatus RealFileSystem::DoDelete(std::string_view path) {
     return DosError::kAccessDenied;
   }
   if (::unlink(host->c_str()) != 0) return OpenFailure(errno, *host, DosError::kAccessDenied);
+  return IoStatus();
+}
+
+IoStatus RealFileSystem::DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) {
+  CheckInterrupted();
+  std::optional<std::string> host = HostPath(folder);
+  if (!host) return DosError::kPathNotFound;
+  if (host->empty()) host = ".";
+  if (temporary_files_ == TemporaryFiles::kUnnamedWhereSupported) {
+    Fd fd(::open(host->c_str(), O_TMPFILE | O_WRONLY | kOpenFlags, 0666));
+    if (fd.is_open()) {
+      *file = std::make_unique<PosixAsideFile>(std::move(fd), std::string(), *this);
+      return IoStatus();
+    }
+    if (!NoUnnamedFiles(errno)) {
+      if (errno == ENOTDIR) return IoStatus(DosError::kPathNotFound, errno);
+      return CreateFailure(errno, *host);
+    }
+  }
+  std::string temporary;
+  Fd fd;
+  if (IoStatus status = CreateUniquelyNamed(*host, O_WRONLY, 0666, &temporary, &fd); !status.ok()) return status;
+  *file = std::make_unique<PosixAsideFile>(std::move(fd), std::move(temporary), *this);
+  return IoStatus();
+}
+
+IoStatus RealFileSystem::DoCreateScratch(std::unique_ptr<ScratchFile>* file) {
+  CheckInterrupted();
+  if (temporary_files_ == TemporaryFiles::kUnnamedWhereSupported) {
+    Fd fd(::open(".", O_TMPFILE | O_RDWR | kOpenFlags, 0600));
+    if (fd.is_open()) {
+      *file = std::make_unique<PosixScratchFile>(std::move(fd));
+      return IoStatus();
+    }
+    if (!NoUnnamedFiles(errno)) return CreateFailure(errno, ".");
+  }
+  std::string temporary;
+  Fd fd;
+  if (IoStatus status = CreateUniquelyNamed(".", O_RDWR, 0600, &temporary, &fd); !status.ok()) return status;
+  // The open descriptor is all we need: without its name nobody else can open it.
+  ::unlink(temporary.c_str());
+  *file = std::make_unique<PosixScratchFile>(std::move(fd));
   return IoStatus();
 }
 

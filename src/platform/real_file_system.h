@@ -20,9 +20,19 @@ namespace wfy::platform {
 /// user including the super-user. Writes go straight to the file.
 class RealFileSystem : public FileSystem {
  public:
-  /// `environment` names the drive folders (WFY_DRIVE_C, ...).
-  explicit RealFileSystem(EnvironmentLookup environment = ProcessEnvironment());
+  /// How files written aside and scratch files are made. Unnamed files
+  /// (O_TMPFILE) leave nothing behind even when the process is killed; where
+  /// the file system cannot make them, uniquely named files in the same folder
+  /// stand in. kNamedOnly forces those, so that tests cover them on any host.
+  enum class TemporaryFiles { kUnnamedWhereSupported, kNamedOnly };
 
+  /// `environment` names the drive folders (WFY_DRIVE_C, ...).
+  explicit RealFileSystem(EnvironmentLookup environment = ProcessEnvironment(),
+                          TemporaryFiles temporary_files = TemporaryFiles::kUnnamedWhereSupported);
+
+  /// The host path of a path text with letter case resolved; empty when the
+  /// drive is unknown.
+  std::optional<std::string> ResolvedHostPath(std::string_view path) const { return HostPath(path); }
 
  protected:
   /// Throws IoFailure ("closing") when the probe cannot close the file again.
@@ -32,14 +42,23 @@ class RealFileSystem : public FileSystem {
   IoStatus DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) override;
   IoStatus DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) override;
   IoStatus DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) override;
+  /// Refuses (kAccessDenied) a symbolic link that belongs to another user.
   IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) override;
   IoStatus DoDelete(std::string_view path) override;
+  /// An unnamed file in the folder, linked into place through /proc; or a
+  /// file named ".wfy-*.tmp" there, put in place with a hard link (or a
+  /// rename that replaces nothing) and removed on every path.
+  IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) override;
+  /// An unnamed file in the current folder, mode 0600; or one of a unique
+  /// name there that is removed right after it is opened.
+  IoStatus DoCreateScratch(std::unique_ptr<ScratchFile>* file) override;
 
  private:
   /// The host path with letter case resolved; empty when the drive is unknown.
   std::optional<std::string> HostPath(std::string_view path) const;
 
   EnvironmentLookup environment_;
+  TemporaryFiles temporary_files_;
 };
 
 }  // namespace wfy::platform

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <signal.h>
+
+#include "platform/interruption.h"
 #include "platform/io_failure.h"
 
 namespace wfy::platform {
@@ -309,6 +313,172 @@ TEST_F(RealFileSystemTest, DeleteRemovesTheFileInAnyLetterCase) {
   MakeFile("TEMP.TXT", "x");
   EXPECT_EQ(DosError::kNone, fs_.Delete("C:\\temp.txt"));
   EXPECT_FALSE(fs::exists(Host("TEMP.TXT")));
+}
+
+using TemporaryFiles = RealFileSystem::TemporaryFiles;
+
+const struct {
+  const char* name;
+  TemporaryFiles kind;
+} kTemporaryFileKinds[] = {{"unnamed files", TemporaryFiles::kUnnamedWhereSupported},
+                           {"named files (fallback)", TemporaryFiles::kNamedOnly}};
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(RealFileSystemTest, AsideFileShowsOnlyWhenPublishedAndThenWhole) {
+  for (const auto& kind : kTemporaryFileKinds) {
+    SCOPED_TRACE(kind.name);
+    fs::remove_all(Host("NETMAIL"));
+    MakeFolder("NETMAIL");
+    RealFileSystem real(ProcessEnvironment(), kind.kind);
+    mode_t mask = ::umask(027);
+    std::unique_ptr<AsideFile> aside;
+    ASSERT_EQ(DosError::kNone, real.CreateAside("C:\\netmail\\", &aside));
+    ::umask(mask);
+    ASSERT_EQ(DosError::kNone, aside->Write("header"));
+    ASSERT_EQ(DosError::kNone, aside->Write(std::string("\0body\r\n", 7)));
+    std::vector<std::string> while_written = Names(Host("NETMAIL"));
+    if (kind.kind == TemporaryFiles::kNamedOnly) {
+      // One file that no "*.msg" pattern matches.
+      ASSERT_EQ(1u, while_written.size());
+      EXPECT_TRUE(while_written[0].starts_with(".wfy-")) << while_written[0];
+      EXPECT_TRUE(while_written[0].ends_with(".tmp")) << while_written[0];
+    } else {
+      EXPECT_EQ(std::vector<std::string>{}, while_written);
+    }
+    bool taken = true;
+    ASSERT_EQ(DosError::kNone, aside->Publish("C:\\netmail\\1.msg", &taken));
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(std::vector<std::string>{"1.msg"}, Names(Host("NETMAIL")));
+    EXPECT_EQ(std::string("header\0body\r\n", 13), Bytes("NETMAIL/1.msg"));
+    struct stat info;
+    ASSERT_EQ(0, ::stat(Host("NETMAIL/1.msg").c_str(), &info));
+    EXPECT_EQ(0640u, info.st_mode & 0777u);
+    EXPECT_EQ(DosError::kFileNotOpen, aside->Write("late"));
+    EXPECT_EQ(DosError::kFileNotOpen, aside->Publish("C:\\netmail\\2.msg", &taken));
+  }
+}
+
+TEST_F(RealFileSystemTest, PublishNeverReplacesANameInAnyLetterCase) {
+  for (const auto& kind : kTemporaryFileKinds) {
+    SCOPED_TRACE(kind.name);
+    fs::remove_all(Host("NETMAIL"));
+    MakeFile("NETMAIL/2.MSG", "keep");
+    MakeFile("NETMAIL/3.msg", "keep too");
+    RealFileSystem real(ProcessEnvironment(), kind.kind);
+    std::unique_ptr<AsideFile> aside;
+    ASSERT_EQ(DosError::kNone, real.CreateAside("C:\\NETMAIL", &aside));
+    ASSERT_EQ(DosError::kNone, aside->Write("mine"));
+    for (const char* taken_name : {"C:\\NETMAIL\\2.msg", "C:\\NETMAIL\\3.msg"}) {
+      bool taken = false;
+      ASSERT_EQ(DosError::kNone, aside->Publish(taken_name, &taken));
+      EXPECT_TRUE(taken) << taken_name;
+    }
+    bool taken = true;
+    ASSERT_EQ(DosError::kNone, aside->Publish("C:\\NETMAIL\\4.msg", &taken));
+    EXPECT_FALSE(taken);
+    EXPECT_EQ("keep", Bytes("NETMAIL/2.MSG"));
+    EXPECT_EQ("keep too", Bytes("NETMAIL/3.msg"));
+    EXPECT_EQ("mine", Bytes("NETMAIL/4.msg"));
+    EXPECT_EQ((std::vector<std::string>{"2.MSG", "3.msg", "4.msg"}), Names(Host("NETMAIL")));
+  }
+}
+
+TEST_F(RealFileSystemTest, DroppedAsideFileLeavesNothing) {
+  MakeFolder("NETMAIL");
+  for (const auto& kind : kTemporaryFileKinds) {
+    SCOPED_TRACE(kind.name);
+    RealFileSystem real(ProcessEnvironment(), kind.kind);
+    std::unique_ptr<AsideFile> aside;
+    ASSERT_EQ(DosError::kNone, real.CreateAside("C:\\NETMAIL", &aside));
+    ASSERT_EQ(DosError::kNone, aside->Write("half a message"));
+    aside.reset();
+    EXPECT_EQ(std::vector<std::string>{}, Names(Host("NETMAIL")));
+    std::unique_ptr<AsideFile> none;
+    EXPECT_EQ(DosError::kPathNotFound, real.CreateAside("C:\\NONE", &none));
+    EXPECT_EQ(DosError::kPathNotFound, real.CreateAside("Q:\\NETMAIL", &none));
+    EXPECT_EQ(nullptr, none);
+  }
+}
+
+TEST_F(RealFileSystemTest, ScratchFileIsReadBackAndHasNoName) {
+  char before[4096];
+  ASSERT_NE(nullptr, ::getcwd(before, sizeof before));
+  ASSERT_EQ(0, ::chdir(root_.c_str()));
+  MakeFile("$$$.$$$", "someone else's");
+  for (const auto& kind : kTemporaryFileKinds) {
+    SCOPED_TRACE(kind.name);
+    RealFileSystem real(ProcessEnvironment(), kind.kind);
+    std::unique_ptr<ScratchFile> scratch;
+    ASSERT_EQ(DosError::kNone, real.CreateScratch(&scratch));
+    EXPECT_EQ(std::vector<std::string>{"$$$.$$$"}, Names(root_));
+    ASSERT_EQ(DosError::kNone, scratch->Write("line one\r\n"));
+    ASSERT_EQ(DosError::kNone, scratch->Write("---\r\n"));
+    ASSERT_EQ(DosError::kNone, scratch->Rewind());
+    std::string back;
+    char buffer[4];
+    for (std::size_t got = 1; got != 0;) {
+      ASSERT_EQ(DosError::kNone, scratch->Read(buffer, sizeof buffer, &got));
+      back.append(buffer, got);
+    }
+    EXPECT_EQ("line one\r\n---\r\n", back);
+    EXPECT_EQ(DosError::kNone, scratch->Close());
+    EXPECT_EQ(DosError::kFileNotOpen, scratch->Write("late"));
+    EXPECT_EQ(std::vector<std::string>{"$$$.$$$"}, Names(root_));
+    EXPECT_EQ("someone else's", Bytes("$$$.$$$"));
+  }
+  ASSERT_EQ(0, ::chdir(before));
+}
+
+TEST_F(RealFileSystemTest, CreatedFileIsAppendedToEvenWhenAnotherWriterAppends) {
+  std::unique_ptr<OutputFile> creator, other;
+  ASSERT_EQ(DosError::kNone, fs_.CreateNew("C:\\WFY.LOG", &creator));
+  ASSERT_EQ(DosError::kNone, creator->Write("header\r\n"));
+  ASSERT_EQ(DosError::kNone, fs_.OpenAppend("C:\\WFY.LOG", &other));
+  ASSERT_EQ(DosError::kNone, other->Write("other run\r\n"));
+  ASSERT_EQ(DosError::kNone, creator->Write("this run\r\n"));
+  EXPECT_EQ("header\r\nother run\r\nthis run\r\n", Bytes("WFY.LOG"));
+}
+
+TEST_F(RealFileSystemTest, AppendFollowsOnlyOurOwnLink) {
+  MakeFile("REAL.LOG", "real\r\n");
+  ASSERT_EQ(0, ::symlink(Host("REAL.LOG").c_str(), Host("OWN.LOG").c_str()));
+  std::unique_ptr<OutputFile> out;
+  ASSERT_EQ(DosError::kNone, fs_.OpenAppend("C:\\OWN.LOG", &out));
+  ASSERT_EQ(DosError::kNone, out->Write("ours\r\n"));
+  EXPECT_EQ("real\r\nours\r\n", Bytes("REAL.LOG"));
+
+  ASSERT_EQ(0, ::symlink(Host("REAL.LOG").c_str(), Host("THEIRS.LOG").c_str()));
+  if (::lchown(Host("THEIRS.LOG").c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a link away";
+  out.reset();
+  EXPECT_EQ(DosError::kAccessDenied, fs_.OpenAppend("C:\\THEIRS.LOG", &out));
+  EXPECT_EQ(nullptr, out);
+  EXPECT_EQ("real\r\nours\r\n", Bytes("REAL.LOG"));
+}
+
+TEST_F(RealFileSystemTest, PendingInterruptionStopsTheNextOperationOnce) {
+  MakeFile("NETMAIL/LASTREAD", "ab");
+  std::unique_ptr<InputFile> in;
+  ASSERT_EQ(DosError::kNone, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
+  SimulateInterruption(SIGTERM);
+  char buffer[2];
+  std::size_t got = 0;
+  try {
+    (void)in->Read(buffer, sizeof buffer, &got);
+    ADD_FAILURE() << "no Interrupted";
+  } catch (const Interrupted& interruption) {
+    EXPECT_EQ(SIGTERM, interruption.signal);
+  }
+  // The run's clean-up goes on undisturbed.
+  EXPECT_EQ(DosError::kNone, in->Read(buffer, sizeof buffer, &got));
+  EXPECT_TRUE(fs_.FileExists("C:\\NETMAIL\\LASTREAD"));
+  EXPECT_EQ(SIGTERM, InterruptionSignal());
+  SimulateInterruption(0);
 }
 
 TEST(RealFileSystem, TakesTheDriveTableFromTheGivenEnvironment) {

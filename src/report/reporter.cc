@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "clock/date_text.h"
 #include "platform/dos_text.h"
+#include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/product.h"
 
@@ -67,6 +68,7 @@ void Reporter::WriteLineScreen(const ShortText& text) {
 void Reporter::WriteLogBytes(std::string_view bytes) {
   if (!log_) platform::CheckIo(platform::DosError::kFileNotOpen, "writing", log_path_.view());
   platform::CheckIo(log_->Write(bytes), "writing", log_path_.view());
+  if (!bytes.empty()) log_line_open_ = !bytes.ends_with(platform::kLineEnd);
 }
 
 void Reporter::WriteLog(const ShortText& text) { WriteLogBytes(text.view()); }
@@ -105,6 +107,7 @@ void Reporter::WriteSessionHeader() {
 }
 
 void Reporter::CloseLog() {
+  if (!log_) return;
   WriteLineLog("---");
   WriteLineLog();
   WriteLineLog();
@@ -112,6 +115,17 @@ void Reporter::CloseLog() {
     platform::IoStatus status = log_->Close();
     log_.reset();
     platform::CheckIo(status, "closing", log_path_.view());
+  }
+}
+
+void Reporter::LogInterruption(int signal) {
+  if (!log_) return;
+  try {
+    if (log_line_open_) WriteLogBytes(platform::kLineEnd);
+    WriteLineLog("Run interrupted by " + ShortText(platform::SignalName(signal)) + "!");
+    CloseLog();
+  } catch (const platform::IoFailure&) {
+    log_.reset();
   }
 }
 

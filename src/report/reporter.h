@@ -56,8 +56,13 @@ class Reporter {
   [[noreturn]] void FatalStop(const ShortText& message);
   /// FatalStop for a control-file keyword that is missing or unusable.
   [[noreturn]] void FatalMissingKey(const ShortText& keyword);
-  /// "---" and two empty lines to the log, then closes it.
+  /// "---" and two empty lines to the log, then closes it. Nothing when the
+  /// log is not open.
   void CloseLog();
+  /// Ends the log of a run interrupted by `signal`: one line saying so (on
+  /// a line of its own), then the closing lines. Never throws: a log that
+  /// fails now cannot be helped, and the exit status tells anyway.
+  void LogInterruption(int signal);
 
  private:
   [[noreturn]] void EndRun();
@@ -67,6 +72,7 @@ class Reporter {
   platform::Clock& clock_;
   std::unique_ptr<platform::OutputFile> log_;
   ShortText log_path_;
+  bool log_line_open_ = false;  // the last log write did not end a line
 };
 
 /// Banner lines 1 and 2 (79 bytes each, code page 866).

@@ -18,32 +18,13 @@ namespace {
 
 constexpr const char* kSeparator = "---";
 constexpr const char* kBar = "\xB3";  // code page 866 vertical bar
+// The temporary transcript is private and has no name; I/O stop lines call
+// it by the name it had on DOS.
 constexpr const char* kTempTranscript = "$$$.$$$";
 
 ShortText InControlDir(const RunSettings& settings, const ShortText& path) {
   return platform::HasPathSeparator(path) ? path : settings.ControlDir + path;
 }
-
-// Deletes the temporary transcript whenever a chat is left, also when an I/O
-// failure ends the run, so that no "$$$.$$$" is left behind.
-class TempTranscriptGuard {
- public:
-  explicit TempTranscriptGuard(platform::FileSystem& fs) : fs_(fs) {}
-  ~TempTranscriptGuard() {
-    // Cleanup on the way out of a stop that reports its own failure.
-    if (armed_) std::ignore = fs_.Delete(kTempTranscript);
-  }
-  void Arm() { armed_ = true; }
-  /// Deletes it now; a failure is an I/O stop.
-  void Delete() {
-    armed_ = false;
-    platform::CheckIo(fs_.Delete(kTempTranscript), "deleting", kTempTranscript);
-  }
-
- private:
-  platform::FileSystem& fs_;
-  bool armed_ = false;
-};
 
 class ChatLogScan {
  public:
@@ -65,34 +46,32 @@ class ChatLogScan {
       if (name == s_.SysOpName) continue;
       ShortText chat_time = current_.Sub(10, 5);
       log_.ReadLine(current_);
-      TempTranscriptGuard temp(run_.host.fs);
+      // Dropped with the chat: whatever ends it, nothing is left behind.
+      std::unique_ptr<platform::ScratchFile> temp;
       bool buffered = current_.StartsWith(("[" + name).view());
-      if (buffered) BufferPartnerBlock(temp);
-      if (!Qualifies(buffered ? kSeparator : "[")) {
-        if (buffered) temp.Delete();
-        continue;
-      }
-      Post(name, address, chat_time, buffered, temp);
+      if (buffered) temp = BufferPartnerBlock();
+      if (!Qualifies(buffered ? kSeparator : "[")) continue;
+      Post(name, address, chat_time, temp.get());
+      if (temp) platform::CheckIo(temp->Close(), "closing", kTempTranscript);
     }
   }
 
  private:
-  // Copies the partner's block, up to the next bracket line, to the
-  // temporary transcript and closes it with a separator line.
-  void BufferPartnerBlock(TempTranscriptGuard& temp) {
-    std::unique_ptr<platform::OutputFile> file;
-    platform::CheckIo(run_.host.fs.CreateOrReplace(kTempTranscript, &file), "creating", kTempTranscript);
-    temp.Arm();
+  // Copies the partner's block, up to the next bracket line, to a new
+  // temporary transcript and ends it with a separator line.
+  std::unique_ptr<platform::ScratchFile> BufferPartnerBlock() {
+    std::unique_ptr<platform::ScratchFile> file;
+    platform::CheckIo(run_.host.fs.CreateScratch(&file), "creating", kTempTranscript);
     while (!log_.AtEnd()) {
       log_.ReadLine(current_);
       if (current_.StartsWith("[")) break;
       WriteTempLine(*file, current_);
     }
     WriteTempLine(*file, kSeparator);
-    platform::CheckIo(file->Close(), "closing", kTempTranscript);
+    return file;
   }
 
-  static void WriteTempLine(platform::OutputFile& file, const ShortText& line) {
+  static void WriteTempLine(platform::ScratchFile& file, const ShortText& line) {
     std::string bytes = line.str();
     bytes += platform::kLineEnd;
     platform::CheckIo(file.Write(bytes), "writing", kTempTranscript);
@@ -109,8 +88,8 @@ class ChatLogScan {
     }
   }
 
-  void Post(const ShortText& name, ShortText address, ShortText chat_time, bool buffered,
-            TempTranscriptGuard& temp) {
+  // Posts the chat; a buffered chat's transcript is read back from `temp`.
+  void Post(const ShortText& name, ShortText address, ShortText chat_time, platform::ScratchFile* temp) {
     report::Reporter& report = run_.report;
     report.SetTextColor(report::kDarkGray);
     report.WriteLineScreen("  Got it!");
@@ -127,20 +106,14 @@ class ChatLogScan {
     config::StripDomain(own_aka);
     report.WriteBoth(ShortText("  ") + kBar + "Creating MSG [" + address + " -=> " + own_aka + "]... ");
     // A direct chat's transcript is read on from the chat log itself.
-    platform::FileSystem& fs = run_.host.fs;
-    std::unique_ptr<platform::InputFile> temp_file;
     std::optional<platform::DosTextReader> temp_source;
     platform::DosTextReader* source = &log_;
-    if (buffered) {
-      temp_file = platform::OpenForReading(fs, kTempTranscript);
-      source = &temp_source.emplace(*temp_file, kTempTranscript);
+    if (temp) {
+      platform::CheckIo(temp->Rewind(), "reading", kTempTranscript);
+      source = &temp_source.emplace(*temp, kTempTranscript);
     }
-    std::uint8_t result = netmail::PostChatTranscript(fs, run_.host.clock, name, address, s_.SysOpName, own_aka,
-                                                      s_.InboundDir, s_.DateText, chat_time, *source);
-    if (buffered) {
-      platform::CheckIo(temp_file->Close(), "closing", kTempTranscript);
-      temp.Delete();
-    }
+    std::uint8_t result = netmail::PostChatTranscript(run_.host.fs, run_.host.clock, name, address, s_.SysOpName,
+                                                      own_aka, s_.InboundDir, s_.DateText, chat_time, *source);
     report.WriteLineBoth(result == 0 ? "Success!" : "Error! :(");
   }
 

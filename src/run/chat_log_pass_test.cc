@@ -1,7 +1,9 @@
 #include "run/chat_log_pass.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "support/node_fixture.h"
 
@@ -241,6 +243,51 @@ TEST_F(ChatLogPassTest, MessageThatCannotBeCreatedIsReportedAndThePassGoesOn) {
                                                 "Done!\r\n"));
 }
 
+TEST_F(ChatLogPassTest, NoNumberLeftWhenTheMessageIsPutInPlaceIsAnErrorAndThePassGoesOn) {
+  node_.fs.AddFile("C:\\TMAIL\\NETMAIL\\LASTREAD", std::string("\xFE\xFF", 2));
+  // Another writer takes 65535, the last number, while the chat is written.
+  node_.fs.TakeBeforePublish("C:\\TMAIL\\NETMAIL\\65535.msg");
+  SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"});
+  ASSERT_EQ(0, RunFor("14/06"));
+  EXPECT_TRUE(node_.Log().ends_with("Creating MSG [2:5020/2 -=> 2:5020/1]... Error! :(\r\nDone!\r\n---\r\n\r\n\r\n"))
+      << node_.Log();
+  EXPECT_EQ((std::vector<std::string>{"65535.msg", "LASTREAD"}), Messages());
+  EXPECT_EQ(0, node_.fs.AsideFiles());
+  EXPECT_EQ(0, node_.fs.ScratchFiles());
+}
+
+TEST_F(ChatLogPassTest, InterruptedRunPutsNoMessageInPlaceAndEndsTheLog) {
+  const struct {
+    const char* name;
+    int signal;
+    int write;  // 7: the temporary transcript, 11: the message's INTL line
+    int status;
+    const char* log_end;
+  } kCases[] = {
+      {"SIGTERM while the transcript is buffered", SIGTERM, 7, 143,
+       "Searching for C:\\TMAIL\\CHAT.LOG... OK!\r\nRun interrupted by SIGTERM!\r\n---\r\n\r\n\r\n"},
+      {"SIGINT while the message is written", SIGINT, 11, 130,
+       "Creating MSG [2:5020/2 -=> 2:5020/1]... \r\nRun interrupted by SIGINT!\r\n---\r\n\r\n\r\n"},
+      {"SIGHUP while the message is written", SIGHUP, 11, 129,
+       "Creating MSG [2:5020/2 -=> 2:5020/1]... \r\nRun interrupted by SIGHUP!\r\n---\r\n\r\n\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeNode node(kControl);
+    node.fs.AddFile("C:\\TMAIL\\CHAT.LOG",
+                    DosLines({"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"}));
+    node.fs.InterruptAtWrite(c.write, c.signal);
+    EXPECT_EQ(c.status, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
+    platform::SimulateInterruption(0);
+    EXPECT_TRUE(node.Log().ends_with(c.log_end)) << node.Log();
+    EXPECT_EQ(std::vector<std::string>{}, node.fs.FilesIn("C:\\TMAIL\\NETMAIL"));
+    EXPECT_EQ(0, node.fs.AsideFiles());
+    EXPECT_EQ(0, node.fs.ScratchFiles());
+    EXPECT_TRUE(node.console.finished());
+    EXPECT_TRUE(node.console.io_failures().empty());
+  }
+}
+
 TEST_F(ChatLogPassTest, UnreadableChatLogEndsTheRunWithItsErrorNumber) {
   SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2"});
   node_.fs.FailRead("C:\\TMAIL\\CHAT.LOG", platform::DosError::kDiskWriteError);
@@ -269,6 +316,7 @@ TEST_F(ChatLogPassTest, FailedTranscriptWriteLeavesNoTemporaryFile) {
   ASSERT_EQ(1u, node_.console.io_failures().size());
   EXPECT_EQ("I/O error 101 (disk write error) writing $$$.$$$", node_.console.io_failures()[0]);
   EXPECT_FALSE(node_.fs.Has("$$$.$$$"));
+  EXPECT_EQ(0, node_.fs.ScratchFiles());
 }
 
 class ChatLogListTest : public ChatLogPassTest {

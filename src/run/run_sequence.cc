@@ -7,6 +7,7 @@
 
 #include "clock/date_text.h"
 #include "platform/dos_text.h"
+#include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/product.h"
 #include "report/reporter.h"
@@ -18,19 +19,27 @@ namespace {
 constexpr const char* kDefaultLogName = "wfy.log";
 constexpr const char* kUsageMode = "i";
 
-// Opens the log for appending, or creates it with its creation header.
-// Returns false when any step failed; none is tested on its own.
+// Opens the log for appending, or creates it with its creation header; when
+// another run created it in the meantime, appends to that one. Returns false
+// when any step failed; none is tested on its own.
 bool OpenLog(Run& run) {
   platform::FileSystem& fs = run.host.fs;
   const ShortText& path = run.settings.LogPath;
   std::unique_ptr<platform::OutputFile> log;
   if (fs.FileExists(path)) {
     if (!fs.OpenAppend(path, &log).ok()) return false;
+  } else if (!fs.CreateNew(path, &log).ok()) {
+    if (!fs.FileExists(path) || !fs.OpenAppend(path, &log).ok()) return false;
   } else {
-    if (!fs.CreateNew(path, &log).ok()) return false;
     std::string header = std::string("-=> Wordferry v") + kVersionText + " <=-\r\n" +
                          "       Log File       \r\n" + "\r\n\r\n";
-    if (!log->Write(header).ok()) return false;
+    try {
+      if (!log->Write(header).ok()) return false;
+    } catch (const platform::Interrupted&) {
+      // The log is there now: it is to tell of the interruption.
+      run.report.AttachLog(std::move(log), path);
+      throw;
+    }
   }
   run.report.AttachLog(std::move(log), path);
   return true;
@@ -104,6 +113,9 @@ int RunWordferry(Host host, const std::vector<std::string>& args) {
   } catch (const platform::IoFailure& failure) {
     host.console.ReportIoFailure(platform::IoFailureLine(failure));
     status = platform::DosErrorNumber(failure.code);
+  } catch (const platform::Interrupted& interruption) {
+    run.report.LogInterruption(interruption.signal);
+    status = 128 + interruption.signal;
   } catch (const std::bad_alloc&) {
     platform::IoFailure failure(platform::DosError::kOutOfMemory, "allocating", "memory");
     host.console.ReportIoFailure(platform::IoFailureLine(failure));

@@ -17,8 +17,9 @@ inline constexpr int kUnexpectedFailureStatus = 217;
 /// Runs the program with the command-line words `args` (without the program's
 /// name) and returns the exit status: 0 for the finish and every orderly stop,
 /// the DOS error number after an unhandled I/O failure (203 when memory ran
-/// out), kUnexpectedFailureStatus after any other exception. Every stop
-/// reports one line and leaves the console finished.
+/// out), 128 + the signal's number after an interruption,
+/// kUnexpectedFailureStatus after any other exception. Every stop reports one
+/// line and leaves the console finished.
 int RunWordferry(Host host, const std::vector<std::string>& args);
 
 }  // namespace wfy::run

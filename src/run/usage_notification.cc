@@ -48,8 +48,7 @@ std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addres
         ShortText(kTearLine)}) {
     message->WriteLine(line.view());
   }
-  message->Close();
-  return 0;
+  return message->Close() ? 0 : 1;
 }
 
 void RunUsageNotification(Run& run) {

@@ -53,18 +53,10 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env, StandardOutput out) {
-  int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return {};
-  }
-  if (out == StandardOutput::kPipeWithoutReader) {
-    // Gone before the program starts: its first write meets no reader.
-    close(out_pipe[0]);
-    out_pipe[0] = -1;
-  }
+namespace {
+
+// The environment of a run: ours, with `env` applied (an empty value removes).
+std::vector<std::string> RunEnvironment(const std::map<std::string, std::string>& env) {
   std::map<std::string, std::string> variables;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -80,27 +72,35 @@ RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
   }
   std::vector<std::string> env_strings;
   for (const auto& [name, value] : variables) env_strings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  return env_strings;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Forks and runs the program in `dir`; `out` and `err` become its standard
+// output and error. Returns the child's pid.
+pid_t Spawn(const std::string& dir, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& env, int out, int err, const std::vector<int>& to_close,
+            StandardOutput mode = StandardOutput::kPipe) {
+  std::vector<std::string> env_strings = RunEnvironment(env);
+  std::vector<char*> envp = Pointers(env_strings);
   std::vector<std::string> argv_strings = {WFY_BINARY};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
+  std::vector<char*> argv = Pointers(argv_strings);
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    if (out_pipe[0] >= 0) close(out_pipe[0]);
-    close(out_pipe[1]);
-    close(err_pipe[0]);
-    close(err_pipe[1]);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd : to_close) close(fd);
     int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, 0);
     if (null_in > 2) close(null_in);
-    if (out == StandardOutput::kClosed) {
+    if (mode == StandardOutput::kClosed) {
       close(0);
       close(1);
     }
@@ -112,6 +112,26 @@ RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  return pid;
+}
+
+}  // namespace
+
+RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env, StandardOutput out) {
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return {};
+  }
+  if (out == StandardOutput::kPipeWithoutReader) {
+    // Gone before the program starts: its first write meets no reader.
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
+  std::vector<int> to_close = {err_pipe[0], out_pipe[1], err_pipe[1]};
+  if (out_pipe[0] >= 0) to_close.push_back(out_pipe[0]);
+  pid_t pid = Spawn(dir, args, env, out_pipe[1], err_pipe[1], to_close, out);
   close(out_pipe[1]);
   close(err_pipe[1]);
   RunResult result;
@@ -120,10 +140,22 @@ RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
   result.err = Drain(err_pipe[0]);
   if (out_pipe[0] >= 0) close(out_pipe[0]);
   close(err_pipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  result.exit_status = WaitForWfy(pid);
   return result;
+}
+
+pid_t StartWfy(const std::string& dir, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env) {
+  int null_out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t pid = Spawn(dir, args, env, null_out, null_out, {});
+  close(null_out);
+  return pid;
+}
+
+int WaitForWfy(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -2,6 +2,8 @@
 #ifndef WFY_TESTS_E2E_E2E_SUPPORT_H_
 #define WFY_TESTS_E2E_E2E_SUPPORT_H_
 
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +48,15 @@ inline constexpr unsigned kRunTimeLimitSeconds = 60;
 /// 1000 plus the signal's number.
 RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env = {}, StandardOutput out = StandardOutput::kPipe);
+
+/// Starts the built program in `dir` without waiting for it; its output goes
+/// to /dev/null. Returns its pid.
+pid_t StartWfy(const std::string& dir, const std::vector<std::string>& args,
+               const std::map<std::string, std::string>& env = {});
+
+/// Waits for a started program: its exit status, or 1000 + the signal that
+/// killed it.
+int WaitForWfy(pid_t pid);
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

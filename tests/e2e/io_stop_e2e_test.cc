@@ -41,10 +41,11 @@ TEST(IoStopE2E, ExistingReadOnlyMessageIsNeverReplaced) {
   WriteFile(dir / "c/TMAIL/NETMAIL/1.MSG", "the sysop's own message");
   chmod((dir / "c/TMAIL/NETMAIL/1.MSG").c_str(), 0444);
   RunResult run = RunNode(dir);
-  EXPECT_EQ(5, run.exit_status);
-  EXPECT_EQ("I/O error 5 (access denied) creating C:\\TMAIL\\NETMAIL\\1.msg\n", run.err);
+  // The probe takes a read-only file for free; putting the message in place
+  // finds the name taken and moves on to the next number.
+  EXPECT_EQ(0, run.exit_status) << run.err;
   EXPECT_EQ("the sysop's own message", ReadFile(dir / "c/TMAIL/NETMAIL/1.MSG"));
-  EXPECT_EQ((std::vector<std::string>{"1.MSG"}), ListDir(dir / "c/TMAIL/NETMAIL"));
+  EXPECT_EQ((std::vector<std::string>{"1.MSG", "2.msg"}), ListDir(dir / "c/TMAIL/NETMAIL"));
 }
 
 }  // namespace

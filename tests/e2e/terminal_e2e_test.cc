@@ -42,13 +42,41 @@ class TmuxScreen {
   // Starts the program in an 80x25 terminal; the shell then waits so that
   // the screen can be read after the program ended.
   void Start(const std::string& args) {
-    std::string inner = "cd '" + dir_ + "' && LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm '" WFY_BINARY "' " + args +
-                        "; echo \"exit=$?\" > status.txt; sleep 60";
+    Launch(args);
+    WaitForEnd();
+  }
+  // Starts the program and returns at once. The shell survives a Ctrl-C (its
+  // trap is a handler, so the program gets the signal's default), writes the
+  // exit status and then one line of its own: "after".
+  void Launch(const std::string& args, const std::string& env = "") {
+    std::string inner = "trap : INT; cd '" + dir_ + "' && LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm " + env + " '" +
+                        WFY_BINARY + "' " + args + "; echo \"exit=\\$?\" > status.txt; echo after; sleep 60";
     std::string command = "tmux -L " + socket_ + " new-session -d -x 80 -y 25 \"" + inner + "\"";
     ASSERT_EQ(0, std::system(command.c_str()));
+  }
+  void WaitForEnd() {
     for (int i = 0; i < 400 && !PathExists(dir_ + "/status.txt"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(PathExists(dir_ + "/status.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for "after"
+  }
+  // True once some row of the screen holds `text`.
+  bool WaitForText(const std::string& text) {
+    for (int i = 0; i < 400; ++i) {
+      for (const std::string& row : Text())
+        if (row.find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+  void SendKeys(const std::string& keys) {
+    ASSERT_EQ(0, std::system(("tmux -L " + socket_ + " send-keys " + keys).c_str()));
+  }
+  // A tmux format, e.g. "#{cursor_flag}".
+  std::string Query(const std::string& format) {
+    std::string value = Capture("tmux -L " + socket_ + " display -p '" + format + "'");
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
   }
   std::vector<std::string> Text() { return Rows(Capture("tmux -L " + socket_ + " capture-pane -p")); }
   std::vector<std::string> WithColours() { return Rows(Capture("tmux -L " + socket_ + " capture-pane -p -e")); }
@@ -95,6 +123,42 @@ TEST(TerminalE2E, FatalStopLeavesTheTerminalUsable) {
   EXPECT_EQ("", rows[4]);
   EXPECT_EQ(" Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!", rows[5]);
   EXPECT_NE(std::string::npos, ReadFile(dir / "wfy.log").find("Invalid date format!"));
+}
+
+TEST(TerminalE2E, CtrlCEndsTheRunAndLeavesTheTerminalUsable) {
+  TempDir dir;
+  MakeDirs(dir / "c/TMAIL/NETMAIL");
+  CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node/TMAIL/t-mail.lng", dir / "c/TMAIL/t-mail.lng");
+  WriteFile(dir / "c/TMAIL/T-MAIL.CTL",
+            "SysOp S\r\nMail_In C:\\TMAIL\\NETMAIL\r\nAddress 2:5020/1\r\nChat_Log CHAT.LOG\r\n");
+  // Enough chats to be stopped in the middle of them.
+  std::string log;
+  for (int i = 0; i < 20000; ++i) log += "--- 14/06 10:00 Chat with: A, 2:5020/2\r\n[A]\r\ntyped\r\n[S]\r\n---\r\n";
+  WriteFile(dir / "c/TMAIL/CHAT.LOG", log);
+  TmuxScreen screen(dir.path());
+  screen.Launch("'C:\\TMAIL\\T-MAIL.CTL' 14/06", "WFY_DRIVE_C='" + dir / "c" + "'");
+  ASSERT_TRUE(screen.WaitForText("Success!"));
+  screen.SendKeys("C-c");
+  screen.WaitForEnd();
+  EXPECT_EQ("exit=130\n", ReadFile(dir / "status.txt"));
+  EXPECT_EQ("1", screen.Query("#{cursor_flag}"));  // the cursor is shown again
+
+  // The shell's own line comes below the last row the run wrote, in the
+  // terminal's default colours.
+  std::vector<std::string> rows = screen.Text();
+  std::vector<std::string> coloured = screen.WithColours();
+  int after = -1;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i] == "after") after = static_cast<int>(i);
+  ASSERT_GT(after, 3) << "no line of the shell below the output";
+  std::string before_after = coloured[after].substr(0, coloured[after].find("after"));
+  EXPECT_TRUE(before_after.empty() || before_after == "\x1b[39m\x1b[49m") << coloured[after];
+  EXPECT_NE("", rows[after - 1]);
+
+  std::string run_log = ReadFile(dir / "wfy.log");
+  EXPECT_TRUE(run_log.ends_with("\r\nRun interrupted by SIGINT!\r\n---\r\n\r\n\r\n")) << run_log;
+  for (const std::string& name : ListDir(dir / "c/TMAIL/NETMAIL"))
+    EXPECT_TRUE(ReadFile(dir / ("c/TMAIL/NETMAIL/" + name)).ends_with("\r\n--- Wordferry v6.0\r\n")) << name;
 }
 
 }  // namespace

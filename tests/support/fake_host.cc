@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/ascii_text.h"
+#include "platform/interruption.h"
 #include "platform/io_failure.h"
 
 namespace wfy::testing {
@@ -60,6 +61,74 @@ class FakeOutput : public platform::OutputFile {
  private:
   FakeFileSystem* fs_;
   std::shared_ptr<FakeFileSystem::Entry> entry_;
+  bool closed_ = false;
+};
+
+class FakeAside : public platform::AsideFile {
+ public:
+  explicit FakeAside(FakeFileSystem* fs) : fs_(fs), entry_(std::make_shared<FakeFileSystem::Entry>()) {
+    fs_->CountAside(1);
+  }
+  ~FakeAside() override {
+    if (open_) fs_->CountAside(-1);
+  }
+  IoStatus Write(std::string_view bytes) override {
+    if (!open_) return DosError::kFileNotOpen;
+    if (IoStatus status = fs_->NextWriteResult(); !status.ok()) return status;
+    entry_->bytes.append(bytes);
+    return IoStatus();
+  }
+  IoStatus Publish(const ShortText& path, bool* name_taken) override {
+    *name_taken = false;
+    if (!open_) return DosError::kFileNotOpen;
+    IoStatus status = fs_->Publish(path.view(), entry_, name_taken);
+    if (status.ok() && !*name_taken) {
+      open_ = false;
+      fs_->CountAside(-1);
+    }
+    return status;
+  }
+
+ private:
+  FakeFileSystem* fs_;
+  std::shared_ptr<FakeFileSystem::Entry> entry_;
+  bool open_ = true;
+};
+
+class FakeScratch : public platform::ScratchFile {
+ public:
+  explicit FakeScratch(FakeFileSystem* fs) : fs_(fs) { fs_->CountScratch(1); }
+  ~FakeScratch() override { fs_->CountScratch(-1); }
+  IoStatus Write(std::string_view bytes) override {
+    if (closed_) return DosError::kFileNotOpen;
+    if (IoStatus status = fs_->NextWriteResult(); !status.ok()) return status;
+    bytes_.append(bytes);
+    return IoStatus();
+  }
+  IoStatus Rewind() override {
+    if (closed_) return DosError::kFileNotOpen;
+    pos_ = 0;
+    return IoStatus();
+  }
+  IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
+    *got = 0;
+    if (closed_) return DosError::kFileNotOpen;
+    std::size_t n = std::min(size, bytes_.size() - pos_);
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    *got = n;
+    return IoStatus();
+  }
+  IoStatus Close() override {
+    if (closed_) return DosError::kFileNotOpen;
+    closed_ = true;
+    return IoStatus();
+  }
+
+ private:
+  FakeFileSystem* fs_;
+  std::string bytes_;
+  std::size_t pos_ = 0;
   bool closed_ = false;
 };
 
@@ -144,6 +213,10 @@ std::vector<std::string> FakeFileSystem::FilesIn(std::string_view folder) const 
 }
 
 IoStatus FakeFileSystem::NextWriteResult() {
+  if (interrupt_countdown_ > 0 && --interrupt_countdown_ == 0) {
+    platform::SimulateInterruption(interrupt_signal_);
+    platform::CheckInterrupted();
+  }
   if (fail_write_countdown_ == 0) return IoStatus();
   return --fail_write_countdown_ == 0 ? IoStatus(fail_write_code_) : IoStatus();
 }
@@ -217,6 +290,36 @@ IoStatus FakeFileSystem::DoDelete(std::string_view path) {
   if (it == entries_.end()) return ParentExists(key) ? DosError::kFileNotFound : DosError::kPathNotFound;
   if (it->second->folder || it->second->read_only) return DosError::kAccessDenied;
   entries_.erase(it);
+  return IoStatus();
+}
+
+IoStatus FakeFileSystem::DoCreateAside(std::string_view folder, std::unique_ptr<platform::AsideFile>* file) {
+  if (!DoDirectoryExists(folder)) return DosError::kPathNotFound;
+  *file = std::make_unique<FakeAside>(this);
+  return IoStatus();
+}
+
+IoStatus FakeFileSystem::DoCreateScratch(std::unique_ptr<platform::ScratchFile>* file) {
+  *file = std::make_unique<FakeScratch>(this);
+  return IoStatus();
+}
+
+IoStatus FakeFileSystem::Publish(std::string_view path, const std::shared_ptr<Entry>& entry, bool* taken) {
+  std::string key = Key(path);
+  for (auto it = taken_before_publish_.begin(); it != taken_before_publish_.end(); ++it) {
+    if (Key(*it) == key) {
+      AddFile(*it, "another process's message");
+      taken_before_publish_.erase(it);
+      break;
+    }
+  }
+  if (!ParentExists(key)) return DosError::kPathNotFound;
+  if (entries_.count(key)) {
+    *taken = true;
+    return IoStatus();
+  }
+  entry->name = std::string(path);
+  entries_[key] = entry;
   return IoStatus();
 }
 

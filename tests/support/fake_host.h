@@ -43,6 +43,19 @@ class FakeFileSystem : public platform::FileSystem {
   void FailRead(std::string_view path, platform::DosError code) { read_failures_[Key(path)] = code; }
   /// Every close of `path` opened for reading fails with `code`.
   void FailClose(std::string_view path, platform::DosError code) { close_failures_[Key(path)] = code; }
+  /// The n-th write from now on (1 = the next one) throws Interrupted, as the
+  /// host does once a signal has arrived.
+  void InterruptAtWrite(int nth, int signal) {
+    interrupt_countdown_ = nth;
+    interrupt_signal_ = signal;
+  }
+  /// Just before a file written aside is published under `path`, another
+  /// process puts a file of that name there.
+  void TakeBeforePublish(std::string_view path) { taken_before_publish_.push_back(std::string(path)); }
+  /// Files written aside and not yet published or dropped.
+  int AsideFiles() const { return aside_files_; }
+  /// Scratch files not yet dropped.
+  int ScratchFiles() const { return scratch_files_; }
 
   struct Entry {
     std::string name;  // as written when created
@@ -53,6 +66,10 @@ class FakeFileSystem : public platform::FileSystem {
   };
   /// Counts down to an injected write failure; ok when the write may go ahead.
   platform::IoStatus NextWriteResult();
+  /// Puts `entry` under `path` unless a name is there (`*taken` then).
+  platform::IoStatus Publish(std::string_view path, const std::shared_ptr<Entry>& entry, bool* taken);
+  void CountAside(int change) { aside_files_ += change; }
+  void CountScratch(int change) { scratch_files_ += change; }
 
  protected:
   bool DoFileExists(std::string_view path) override;
@@ -63,6 +80,8 @@ class FakeFileSystem : public platform::FileSystem {
   platform::IoStatus DoCreateOrReplace(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
   platform::IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
   platform::IoStatus DoDelete(std::string_view path) override;
+  platform::IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<platform::AsideFile>* file) override;
+  platform::IoStatus DoCreateScratch(std::unique_ptr<platform::ScratchFile>* file) override;
 
  private:
   static std::string Key(std::string_view path);
@@ -81,6 +100,11 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, platform::DosError> close_failures_;
   int fail_write_countdown_ = 0;
   platform::DosError fail_write_code_ = platform::DosError::kDiskWriteError;
+  int interrupt_countdown_ = 0;
+  int interrupt_signal_ = 0;
+  std::vector<std::string> taken_before_publish_;
+  int aside_files_ = 0;
+  int scratch_files_ = 0;
 };
 
 /// A clock that shows whatever the test sets. Given several readings it

@@ -1,0 +1,222 @@
+// Runs that overlap, and runs stopped by a signal at random moments: every
+// message in the netmail folder is whole, nothing else is left there, and an
+// interrupted run leaves nothing in its current folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+namespace wfy::e2e {
+namespace {
+
+constexpr const char* kSysop = "Sergey Lebedev";
+constexpr const char* kTearLine = "\r\n--- Wordferry v6.0\r\n";
+constexpr const char* kNamedOnlySwitch = "WFY_TEST_NAMED_TEMPORARY_FILES";
+
+std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// A node on drive C: (under `root`/c) whose chat log holds `chats` chats of
+// 14/06, direct and buffered by turns, among `filler` chats of other days.
+void LayGeneratedNode(const std::string& root, int chats, int filler) {
+  MakeDirs(root + "/c/TMAIL/NETMAIL");
+  CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node/TMAIL/t-mail.lng", root + "/c/TMAIL/t-mail.lng");
+  WriteFile(root + "/c/TMAIL/T-MAIL.CTL", std::string("SysOp ") + kSysop +
+                                              "\r\nMail_In C:\\TMAIL\\NETMAIL\r\nAddress 2:5020/1\r\n"
+                                              "AKA 2:463/7\r\nChat_Log CHAT.LOG\r\n");
+  std::string log;
+  auto chat = [&](const std::string& day, int i, bool buffered) {
+    std::string partner = "Caller " + std::to_string(i);
+    std::string time = Two(i / 60 % 24) + ":" + Two(i % 60);
+    log += "--- " + day + " " + time + " Chat with: " + partner + ", 2:" + std::to_string(5020 - i % 3 * 557) + "/" +
+           std::to_string(100 + i) + "\r\n";
+    if (buffered) {
+      log += "[" + partner + "]\r\n";
+      for (int line = 0; line <= i % 7; ++line)
+        log += "Message " + std::to_string(line) + " of chat " + std::to_string(i) + " left for the sysop\r\n";
+      log += std::string("[") + kSysop + "]\r\n * Sysop is not available\r\n\r\n";
+    } else {
+      log += " * Chat requested by " + partner + "\r\n[" + kSysop + "]\r\nHello, " + partner + ".\r\n";
+      for (int line = 0; line <= i % 5; ++line)
+        log += "[" + partner + "]\r\nWords number " + std::to_string(line) + " in chat " + std::to_string(i) + "\r\n";
+    }
+    log += "--- " + day + " " + time + " end of chat\r\n";
+  };
+  for (int i = 0; i < filler; ++i) chat(Two(1 + i % 28) + "/05", i, i % 2 == 0);
+  for (int i = 0; i < chats; ++i) chat("14/06", i, i % 2 == 1);
+  WriteFile(root + "/c/TMAIL/CHAT.LOG", log);
+}
+
+std::map<std::string, std::string> NodeEnv(const std::string& root, bool named_only = false) {
+  return {{"LC_ALL", "C"}, {"WFY_DRIVE_C", root + "/c"}, {kNamedOnlySwitch, named_only ? "1" : ""}};
+}
+
+const std::vector<std::string> kArgs = {"C:\\TMAIL\\T-MAIL.CTL", "14/06"};
+
+// The messages in a folder by content, each with how often it is there.
+std::map<std::string, int> MessagesByContent(const std::string& folder) {
+  std::map<std::string, int> contents;
+  for (const std::string& name : ListDir(folder)) ++contents[ReadFile(folder + "/" + name)];
+  return contents;
+}
+
+bool IsMessageName(const std::string& name) {
+  std::size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string::npos || name.substr(dot) != ".msg") return false;
+  return name.find_first_not_of("0123456789") == dot;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST(SafeDeliveryE2E, ThreeRunsAtOncePostThreeWholeCopiesOfEveryMessage) {
+  constexpr int kChats = 200;
+  TempDir alone, together;
+  LayGeneratedNode(alone.path(), kChats, 3000);
+  LayGeneratedNode(together.path(), kChats, 3000);
+  MakeDirs(alone / "work");
+  MakeDirs(together / "work");
+
+  auto started = std::chrono::steady_clock::now();
+  RunResult reference = RunWfy(alone / "work", kArgs, NodeEnv(alone.path()));
+  auto alone_time = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(0, reference.exit_status) << reference.err;
+  std::map<std::string, int> one_run = MessagesByContent(alone / "c/TMAIL/NETMAIL");
+  ASSERT_EQ(static_cast<std::size_t>(kChats), one_run.size());  // every chat its own message
+
+  // Three runs from one current folder onto one log and one netmail folder;
+  // one of them writes aside through named files.
+  started = std::chrono::steady_clock::now();
+  std::vector<pid_t> runs;
+  for (int i = 0; i < 3; ++i) runs.push_back(StartWfy(together / "work", kArgs, NodeEnv(together.path(), i == 2)));
+  for (pid_t pid : runs) EXPECT_EQ(0, WaitForWfy(pid));
+  auto together_time = std::chrono::steady_clock::now() - started;
+  std::cout << "one run: " << std::chrono::duration_cast<std::chrono::milliseconds>(alone_time).count()
+            << " ms; three at once: "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(together_time).count() << " ms, "
+            << kChats << " messages each\n";
+
+  std::vector<std::string> names = ListDir(together / "c/TMAIL/NETMAIL");
+  EXPECT_EQ(static_cast<std::size_t>(3 * kChats), names.size());
+  for (const std::string& name : names) EXPECT_TRUE(IsMessageName(name)) << name;
+  std::map<std::string, int> three_runs = MessagesByContent(together / "c/TMAIL/NETMAIL");
+  EXPECT_EQ(one_run.size(), three_runs.size());
+  for (const auto& [content, count] : three_runs) {
+    EXPECT_EQ(1u, one_run.count(content)) << "a message no single run writes";
+    EXPECT_EQ(3, count);
+  }
+
+  EXPECT_EQ((std::vector<std::string>{"wfy.log"}), ListDir(together / "work"));
+  std::string log = ReadFile(together / "work/wfy.log");
+  EXPECT_EQ(3u, Count(log, "Done!\r\n---\r\n\r\n\r\n"));
+  // One write per piece: lines of the runs may interleave, but no byte is lost.
+  EXPECT_EQ(static_cast<std::size_t>(3 * kChats), Count(log, "Creating MSG ["));
+  EXPECT_EQ(static_cast<std::size_t>(3 * kChats), Count(log, "Success!\r\n"));
+  EXPECT_EQ(1u, Count(log, "Log File"));
+  // The runs did overlap: a second run began before the first was done.
+  EXPECT_LT(log.find("Today:", log.find("Today:") + 1), log.find("Done!")) << "the runs did not overlap";
+}
+
+struct KillRound {
+  int iterations = 0;
+  int interrupted = 0;  // runs the signal reached before they finished
+  int messages = 0;     // whole messages checked
+};
+
+// Starts runs on one node and stops each with `signal` at a random moment
+// of its work; checks what every run leaves.
+KillRound KillAtRandom(const TempDir& node, int signal, bool named_only, int iterations, std::mt19937& random,
+                       const std::map<std::string, int>& whole, std::chrono::microseconds run_time) {
+  KillRound round;
+  std::uniform_int_distribution<long> moment(0, static_cast<long>(run_time.count()));
+  for (int i = 0; i < iterations; ++i, ++round.iterations) {
+    SCOPED_TRACE("iteration " + std::to_string(i));
+    std::filesystem::remove_all(node / "work");
+    std::filesystem::remove_all(node / "logs");
+    for (const std::string& name : ListDir(node / "c/TMAIL/NETMAIL"))
+      std::filesystem::remove(node / ("c/TMAIL/NETMAIL/" + name));
+    MakeDirs(node / "work");
+    MakeDirs(node / "logs");
+    std::vector<std::string> args = kArgs;
+    args.push_back(node / "logs/wfy.log");
+    pid_t pid = StartWfy(node / "work", args, NodeEnv(node.path(), named_only));
+    // The handlers are in place before the log is opened.
+    for (int wait = 0; wait < 5000 && !PathExists(node / "logs/wfy.log"); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(pid, signal);
+    int status = WaitForWfy(pid);
+    bool finished = status == 0;
+    if (!finished) ++round.interrupted;
+    if (signal == SIGTERM) {
+      EXPECT_TRUE(finished || status == 143) << status;
+      if (!finished) {
+        std::string log = ReadFile(node / "logs/wfy.log");
+        EXPECT_TRUE(log.ends_with("Run interrupted by SIGTERM!\r\n---\r\n\r\n\r\n")) << log;
+      }
+    } else {
+      EXPECT_TRUE(finished || status == 1000 + SIGKILL) << status;
+    }
+
+    for (const std::string& name : ListDir(node / "c/TMAIL/NETMAIL")) {
+      std::string path = node / ("c/TMAIL/NETMAIL/" + name);
+      if (!IsMessageName(name)) {
+        // Only a killed run of the fallback can leave its named aside file.
+        EXPECT_TRUE(named_only && signal == SIGKILL && name.starts_with(".wfy-") && name.ends_with(".tmp"))
+            << "stray file " << name;
+        continue;
+      }
+      std::string content = ReadFile(path);
+      EXPECT_TRUE(content.ends_with(kTearLine)) << name;
+      EXPECT_EQ(1u, whole.count(content)) << name << " is not a whole message";
+      ++round.messages;
+    }
+    std::vector<std::string> left = ListDir(node / "work");
+    if (!named_only || signal == SIGTERM) EXPECT_EQ(std::vector<std::string>{}, left);
+  }
+  return round;
+}
+
+TEST(SafeDeliveryE2E, RunsStoppedAtRandomMomentsLeaveOnlyWholeMessages) {
+  constexpr int kIterations = 10;
+  TempDir node;
+  LayGeneratedNode(node.path(), 80, 2000);
+  MakeDirs(node / "work");
+  auto started = std::chrono::steady_clock::now();
+  RunResult reference = RunWfy(node / "work", kArgs, NodeEnv(node.path()));
+  auto run_time = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  ASSERT_EQ(0, reference.exit_status);
+  std::map<std::string, int> whole = MessagesByContent(node / "c/TMAIL/NETMAIL");
+  ASSERT_EQ(80u, whole.size());
+
+  std::mt19937 random(20261216);
+  for (bool named_only : {false, true}) {
+    for (int signal : {SIGTERM, SIGKILL}) {
+      SCOPED_TRACE(std::string(named_only ? "named aside files, " : "unnamed aside files, ") +
+                   (signal == SIGTERM ? "SIGTERM" : "SIGKILL"));
+      KillRound round = KillAtRandom(node, signal, named_only, kIterations, random, whole, run_time);
+      std::cout << (named_only ? "named" : "unnamed") << " " << (signal == SIGTERM ? "SIGTERM" : "SIGKILL")
+                << ": " << round.iterations << " runs, " << round.interrupted << " stopped before the end, "
+                << round.messages << " whole messages checked (a run alone: "
+                << run_time.count() / 1000 << " ms)\n";
+      // Most moments fall inside the run; a run that finished first proves nothing.
+      EXPECT_GE(round.interrupted, kIterations / 2);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wfy::e2e
