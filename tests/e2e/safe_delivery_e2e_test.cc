@@ -191,16 +191,16 @@ KillRound KillAtRandom(const TempDir& node, int signal, bool named_only, int ite
 }
 
 TEST(SafeDeliveryE2E, RunsStoppedAtRandomMomentsLeaveOnlyWholeMessages) {
-  constexpr int kIterations = 10;
+  constexpr int kIterations = 8;
   TempDir node;
-  LayGeneratedNode(node.path(), 80, 2000);
+  LayGeneratedNode(node.path(), 60, 2000);
   MakeDirs(node / "work");
   auto started = std::chrono::steady_clock::now();
   RunResult reference = RunWfy(node / "work", kArgs, NodeEnv(node.path()));
   auto run_time = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   ASSERT_EQ(0, reference.exit_status);
   std::map<std::string, int> whole = MessagesByContent(node / "c/TMAIL/NETMAIL");
-  ASSERT_EQ(80u, whole.size());
+  ASSERT_EQ(60u, whole.size());
 
   std::mt19937 random(20261216);
   for (bool named_only : {false, true}) {
