@@ -185,7 +185,9 @@ KillRound KillAtRandom(const TempDir& node, int signal, bool named_only, int ite
       ++round.messages;
     }
     std::vector<std::string> left = ListDir(node / "work");
-    if (!named_only || signal == SIGTERM) EXPECT_EQ(std::vector<std::string>{}, left);
+    if (!named_only || signal == SIGTERM) {
+      EXPECT_EQ(std::vector<std::string>{}, left);
+    }
   }
   return round;
 }
