@@ -58,7 +58,7 @@ class TmuxScreen {
     for (int i = 0; i < 400 && !PathExists(dir_ + "/status.txt"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(PathExists(dir_ + "/status.txt"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for "after"
+    ASSERT_TRUE(WaitForText("after"));
   }
   // True once some row of the screen holds `text`.
   bool WaitForText(const std::string& text) {
