@@ -1,5 +1,6 @@
 // The full-screen layout on a real terminal (tmux), read back from its screen.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -125,7 +126,7 @@ TEST(TerminalE2E, FatalStopLeavesTheTerminalUsable) {
   EXPECT_NE(std::string::npos, ReadFile(dir / "wfy.log").find("Invalid date format!"));
 }
 
-TEST(TerminalE2E, CtrlCEndsTheRunAndLeavesTheTerminalUsable) {
+TEST(TerminalE2E, SigintEndsTheRunAndLeavesTheTerminalUsable) {
   TempDir dir;
   MakeDirs(dir / "c/TMAIL/NETMAIL");
   CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node/TMAIL/t-mail.lng", dir / "c/TMAIL/t-mail.lng");
@@ -138,7 +139,11 @@ TEST(TerminalE2E, CtrlCEndsTheRunAndLeavesTheTerminalUsable) {
   TmuxScreen screen(dir.path());
   screen.Launch("'C:\\TMAIL\\T-MAIL.CTL' 14/06", "WFY_DRIVE_C='" + dir / "c" + "'");
   ASSERT_TRUE(screen.WaitForText("Success!"));
-  screen.SendKeys("C-c");
+  // SIGINT to the program itself, as Ctrl-C sends it; the key would also make
+  // the terminal echo "^C" wherever its cursor happens to be.
+  std::string program = Capture("pgrep -P " + screen.Query("#{pane_pid}"));
+  ASSERT_FALSE(program.empty());
+  ASSERT_EQ(0, kill(std::stoi(program), SIGINT));
   screen.WaitForEnd();
   EXPECT_EQ("exit=130\n", ReadFile(dir / "status.txt"));
   EXPECT_EQ("1", screen.Query("#{cursor_flag}"));  // the cursor is shown again
@@ -150,10 +155,12 @@ TEST(TerminalE2E, CtrlCEndsTheRunAndLeavesTheTerminalUsable) {
   int after = -1;
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (rows[i] == "after") after = static_cast<int>(i);
-  ASSERT_GT(after, 3) << "no line of the shell below the output";
+  ASSERT_GT(after, 3) << "no line of the shell below the output:\n" << ::testing::PrintToString(rows);
   std::string before_after = coloured[after].substr(0, coloured[after].find("after"));
   EXPECT_TRUE(before_after.empty() || before_after == "\x1b[39m\x1b[49m") << coloured[after];
-  EXPECT_NE("", rows[after - 1]);
+  // Directly below the last row in use, which may be the empty row the
+  // cursor had just moved to.
+  EXPECT_TRUE(!rows[after - 1].empty() || !rows[after - 2].empty()) << ::testing::PrintToString(rows);
 
   std::string run_log = ReadFile(dir / "wfy.log");
   EXPECT_TRUE(run_log.ends_with("\r\nRun interrupted by SIGINT!\r\n---\r\n\r\n\r\n")) << run_log;
