@@ -22,6 +22,36 @@ std::uint16_t ProbeAbove(platform::FileSystem& fs, const ShortText& folder, std:
   return 0;
 }
 
+// Names ignore letter case, so folders are remembered by their capitals.
+std::string FolderKey(const ShortText& folder) {
+  std::string key = folder.str();
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+// The number a name stands for when it is one the probe could find: the
+// number as IntText writes it and ".msg", in any letter case.
+bool MessageNumberOf(std::string_view name, std::uint16_t* number) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot > 5) return false;
+  std::string_view digits = name.substr(0, dot);
+  std::string_view suffix = name.substr(dot);
+  if (suffix.size() != 4 || (suffix[1] | 0x20) != 'm' || (suffix[2] | 0x20) != 's' || (suffix[3] | 0x20) != 'g') {
+    return false;
+  }
+  if (digits.size() > 1 && digits[0] == '0') return false;
+  std::uint32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (value > 0xFFFF) return false;
+  *number = static_cast<std::uint16_t>(value);
+  return true;
+}
+
 }  // namespace
 
 std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
@@ -65,6 +95,61 @@ std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
 
 std::uint16_t NextNumberAfterTaken(platform::FileSystem& fs, const ShortText& folder, std::uint16_t taken) {
   return ProbeAbove(fs, folder, taken);
+}
+
+MessageNumbers::Folder* MessageNumbers::Known(platform::FileSystem& fs, const ShortText& folder) {
+  Folder& known = folders_[FolderKey(folder)];
+  if (known.listed) return &known;
+  std::vector<std::string> names;
+  if (!fs.ListFolder(folder, &names).ok()) {
+    folders_.erase(FolderKey(folder));
+    return nullptr;
+  }
+  // A number is in use when the probe would find its file: ask FileExists
+  // once for each number that has a name in the folder.
+  for (const std::string& name : names) {
+    std::uint16_t number = 0;
+    if (!MessageNumberOf(name, &number) || known.used[number]) continue;
+    known.used[number] = fs.FileExists(folder + dates::IntText(number) + ".msg");
+  }
+  known.listed = true;
+  return &known;
+}
+
+std::uint16_t MessageNumbers::FreeAbove(platform::FileSystem& fs, const ShortText& folder, std::uint16_t number) {
+  Folder* known = Known(fs, folder);
+  for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
+    ++number;
+    bool used = known ? known->used[number] : fs.FileExists(folder + dates::IntText(number) + ".msg");
+    if (!used) return number;
+  }
+  return 0;
+}
+
+std::uint16_t MessageNumbers::Next(platform::FileSystem& fs, ShortText& folder) {
+  platform::DropTrailingSeparator(folder);
+  switch (fs.LookupEntry(folder)) {
+    case platform::EntryLookup::kFileNotFound:
+      folder.Push('\\');
+      return 1;
+    case platform::EntryLookup::kOtherFailure:
+      return 0;
+    case platform::EntryLookup::kFound:
+      break;
+  }
+  folder.Push('\\');
+  return FreeAbove(fs, folder, ReadLastRead(fs, folder));
+}
+
+std::uint16_t MessageNumbers::NextAfterTaken(platform::FileSystem& fs, const ShortText& folder,
+                                             std::uint16_t taken) {
+  MarkUsed(folder, taken);
+  return FreeAbove(fs, folder, taken);
+}
+
+void MessageNumbers::MarkUsed(const ShortText& folder, std::uint16_t number) {
+  auto it = folders_.find(FolderKey(folder));
+  if (it != folders_.end()) it->second.used[number] = true;
 }
 
 }  // namespace wfy::netmail

@@ -3,6 +3,9 @@
 #define WFY_NETMAIL_MESSAGE_NUMBER_H_
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/short_text.h"
@@ -27,6 +30,39 @@ std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder);
 /// upward from it as NextMessageNumber's does. 0 when the count wraps to 0.
 /// `folder` ends with a backslash.
 std::uint16_t NextNumberAfterTaken(platform::FileSystem& fs, const ShortText& folder, std::uint16_t taken);
+/// What one run knows of the numbers in use in its mail folders, so that
+/// posting many messages reads each folder once instead of probing every
+/// number again for every message. It answers exactly as NextMessageNumber's
+/// probe does while nothing else writes the folder: a number is in use when
+/// its "N.msg" passed FileExists when the folder was read, or when the run
+/// used it since. A number another program takes meanwhile shows when the
+/// message is put in place (its name is taken, and the count goes on upward);
+/// one it frees costs nothing but a higher number.
+class MessageNumbers {
+ public:
+  /// NextMessageNumber's result and normalisation of `folder`. A folder that
+  /// cannot be listed is probed number by number, as NextMessageNumber does.
+  std::uint16_t Next(platform::FileSystem& fs, ShortText& folder);
+  /// The next number to try after `taken` turned out to be in use when the
+  /// message was put in place; 0 when the count wraps to 0. `folder` ends with
+  /// a backslash, as Next leaves it.
+  std::uint16_t NextAfterTaken(platform::FileSystem& fs, const ShortText& folder, std::uint16_t taken);
+  /// Records that the run has put a message in place under `number`.
+  void MarkUsed(const ShortText& folder, std::uint16_t number);
+
+ private:
+  struct Folder {
+    bool listed = false;
+    std::vector<bool> used = std::vector<bool>(0x10000, false);
+  };
+  /// The folder's numbers, read on first use; nullptr when it cannot be listed.
+  Folder* Known(platform::FileSystem& fs, const ShortText& folder);
+  /// The first free number above `number`, the probe's way round (65535 is
+  /// followed by 0, which means no number).
+  std::uint16_t FreeAbove(platform::FileSystem& fs, const ShortText& folder, std::uint16_t number);
+
+  std::map<std::string, Folder> folders_;  // by folder text, letter case folded
+};
 
 }  // namespace wfy::netmail
 

@@ -22,48 +22,56 @@ struct File {
   bool read_only = false;
 };
 
+struct NumberingCase {
+  const char* name;
+  std::vector<File> files;
+  const char* folder;
+  std::uint16_t number;
+  const char* folder_after;
+};
+
+const NumberingCase kNumberingCases[] = {
+    {"no lastread", {{"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", ""}, {"C:\\MAIL\\IN\\3.msg", ""}},
+     "C:\\MAIL\\IN", 4, "C:\\MAIL\\IN\\"},
+    {"lastread above the files",
+     {{"C:\\MAIL\\IN\\lastread", Word(10, 0)},
+      {"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", ""}, {"C:\\MAIL\\IN\\3.msg", ""},
+      {"C:\\MAIL\\IN\\4.msg", ""}, {"C:\\MAIL\\IN\\5.msg", ""}},
+     "C:\\MAIL\\IN", 11, "C:\\MAIL\\IN\\"},
+    {"gap above lastread is filled",
+     {{"C:\\MAIL\\IN\\lastread", Word(2, 0)},
+      {"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", ""}, {"C:\\MAIL\\IN\\4.msg", ""}},
+     "C:\\MAIL\\IN", 3, "C:\\MAIL\\IN\\"},
+    {"lastread 0, empty folder", {{"C:\\MAIL\\IN\\lastread", Word(0, 0)}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
+    {"lastread 65535 wraps to 0, no number",
+     {{"C:\\MAIL\\IN\\lastread", Word(0xFF, 0xFF)}}, "C:\\MAIL\\IN", 0, "C:\\MAIL\\IN\\"},
+    {"wrap goes on past an existing 0.msg",
+     {{"C:\\MAIL\\IN\\lastread", Word(0xFF, 0xFF)}, {"C:\\MAIL\\IN\\0.msg", ""}}, "C:\\MAIL\\IN", 1,
+     "C:\\MAIL\\IN\\"},
+    {"only the first word of lastread counts",
+     {{"C:\\MAIL\\IN\\lastread", Word(7, 1) + Word(9, 9)}}, "C:\\MAIL\\IN", 264, "C:\\MAIL\\IN\\"},
+    {"numbers below lastread are never reused",
+     {{"C:\\MAIL\\IN\\lastread", Word(5, 0)}, {"C:\\MAIL\\IN\\6.msg", ""}}, "C:\\MAIL\\IN", 7, "C:\\MAIL\\IN\\"},
+    {"trailing backslash", {{"C:\\MAIL\\IN\\1.msg", ""}}, "C:\\MAIL\\IN\\", 2, "C:\\MAIL\\IN\\"},
+    {"trailing slash counts as backslash", {{"/srv/mail/1.msg", ""}}, "/srv/mail/", 2, "/srv/mail\\"},
+    {"read-only message counts as free",
+     {{"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", "", true}}, "C:\\MAIL\\IN", 2, "C:\\MAIL\\IN\\"},
+    {"a read-only lastread counts as absent",
+     {{"C:\\MAIL\\IN\\lastread", Word(10, 0), true}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
+    {"a plain file as folder is found", {{"C:\\MAIL\\IN", "x"}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
+    {"missing folder in an existing parent",
+     {{"C:\\MAIL\\other.txt", ""}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
+    {"missing parent is no number", {}, "C:\\NOPE\\IN\\", 0, "C:\\NOPE\\IN"},
+    {"empty folder text is no number", {}, "", 0, ""},
+    {"names the probe cannot see are free",
+     {{"C:\\MAIL\\IN\\01.msg", ""}, {"C:\\MAIL\\IN\\1.msgx", ""}, {"C:\\MAIL\\IN\\1msg", ""}},
+     "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
+    {"capital names are in use", {{"C:\\MAIL\\IN\\1.MSG", ""}, {"C:\\MAIL\\IN\\2.Msg", ""}},
+     "C:\\MAIL\\IN", 3, "C:\\MAIL\\IN\\"},
+};
+
 TEST(NextMessageNumber, ProbesUpwardFromLastread) {
-  const struct {
-    const char* name;
-    std::vector<File> files;
-    const char* folder;
-    std::uint16_t number;
-    const char* folder_after;
-  } kCases[] = {
-      {"no lastread", {{"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", ""}, {"C:\\MAIL\\IN\\3.msg", ""}},
-       "C:\\MAIL\\IN", 4, "C:\\MAIL\\IN\\"},
-      {"lastread above the files",
-       {{"C:\\MAIL\\IN\\lastread", Word(10, 0)},
-        {"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", ""}, {"C:\\MAIL\\IN\\3.msg", ""},
-        {"C:\\MAIL\\IN\\4.msg", ""}, {"C:\\MAIL\\IN\\5.msg", ""}},
-       "C:\\MAIL\\IN", 11, "C:\\MAIL\\IN\\"},
-      {"gap above lastread is filled",
-       {{"C:\\MAIL\\IN\\lastread", Word(2, 0)},
-        {"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", ""}, {"C:\\MAIL\\IN\\4.msg", ""}},
-       "C:\\MAIL\\IN", 3, "C:\\MAIL\\IN\\"},
-      {"lastread 0, empty folder", {{"C:\\MAIL\\IN\\lastread", Word(0, 0)}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
-      {"lastread 65535 wraps to 0, no number",
-       {{"C:\\MAIL\\IN\\lastread", Word(0xFF, 0xFF)}}, "C:\\MAIL\\IN", 0, "C:\\MAIL\\IN\\"},
-      {"wrap goes on past an existing 0.msg",
-       {{"C:\\MAIL\\IN\\lastread", Word(0xFF, 0xFF)}, {"C:\\MAIL\\IN\\0.msg", ""}}, "C:\\MAIL\\IN", 1,
-       "C:\\MAIL\\IN\\"},
-      {"only the first word of lastread counts",
-       {{"C:\\MAIL\\IN\\lastread", Word(7, 1) + Word(9, 9)}}, "C:\\MAIL\\IN", 264, "C:\\MAIL\\IN\\"},
-      {"numbers below lastread are never reused",
-       {{"C:\\MAIL\\IN\\lastread", Word(5, 0)}, {"C:\\MAIL\\IN\\6.msg", ""}}, "C:\\MAIL\\IN", 7, "C:\\MAIL\\IN\\"},
-      {"trailing backslash", {{"C:\\MAIL\\IN\\1.msg", ""}}, "C:\\MAIL\\IN\\", 2, "C:\\MAIL\\IN\\"},
-      {"trailing slash counts as backslash", {{"/srv/mail/1.msg", ""}}, "/srv/mail/", 2, "/srv/mail\\"},
-      {"read-only message counts as free",
-       {{"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", "", true}}, "C:\\MAIL\\IN", 2, "C:\\MAIL\\IN\\"},
-      {"a read-only lastread counts as absent",
-       {{"C:\\MAIL\\IN\\lastread", Word(10, 0), true}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
-      {"a plain file as folder is found", {{"C:\\MAIL\\IN", "x"}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
-      {"missing folder in an existing parent",
-       {{"C:\\MAIL\\other.txt", ""}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
-      {"missing parent is no number", {}, "C:\\NOPE\\IN\\", 0, "C:\\NOPE\\IN"},
-      {"empty folder text is no number", {}, "", 0, ""},
-  };
-  for (const auto& c : kCases) {
+  for (const auto& c : kNumberingCases) {
     SCOPED_TRACE(c.name);
     FakeFileSystem fs;
     fs.AddFolder("C:\\MAIL\\IN");
@@ -72,6 +80,70 @@ TEST(NextMessageNumber, ProbesUpwardFromLastread) {
     EXPECT_EQ(c.number, NextMessageNumber(fs, folder));
     EXPECT_EQ(ShortText(c.folder_after), folder);
   }
+}
+
+// The run's memory of a folder must give what the probe gives, whether the
+// folder can be listed or not.
+TEST(MessageNumbers, GivesWhatTheProbeGives) {
+  for (bool listing : {true, false}) {
+    for (const auto& c : kNumberingCases) {
+      SCOPED_TRACE(std::string(c.name) + (listing ? "" : ", folder not listable"));
+      FakeFileSystem fs;
+      if (!listing) fs.RefuseListing();
+      fs.AddFolder("C:\\MAIL\\IN");
+      fs.AddFolder("C:\\MAIL\\IN\\7.msg");  // a folder of that name is no message
+      for (const File& f : c.files) fs.AddFile(f.path, f.bytes, f.read_only);
+      ShortText folder = c.folder;
+      MessageNumbers numbers;
+      EXPECT_EQ(c.number, numbers.Next(fs, folder));
+      EXPECT_EQ(ShortText(c.folder_after), folder);
+    }
+  }
+}
+
+TEST(MessageNumbers, NumbersUsedByTheRunAreSkipped) {
+  FakeFileSystem fs;
+  fs.AddFolder("C:\\IN");
+  fs.AddFile("C:\\IN\\lastread", Word(2, 0));
+  fs.AddFile("C:\\IN\\4.msg", "");
+  MessageNumbers numbers;
+  std::vector<std::uint16_t> got;
+  for (int i = 0; i < 3; ++i) {
+    ShortText folder = "C:\\IN";
+    std::uint16_t number = numbers.Next(fs, folder);
+    got.push_back(number);
+    numbers.MarkUsed(folder, number);
+  }
+  EXPECT_EQ((std::vector<std::uint16_t>{3, 5, 6}), got);
+}
+
+TEST(MessageNumbers, NumberTakenMeanwhileGoesOnUpward) {
+  FakeFileSystem fs;
+  fs.AddFolder("C:\\IN");
+  MessageNumbers numbers;
+  ShortText folder = "C:\\IN";
+  ASSERT_EQ(1, numbers.Next(fs, folder));
+  // Another program writes 1 and 2 after the folder was read.
+  fs.AddFile("C:\\IN\\1.msg", "");
+  fs.AddFile("C:\\IN\\2.msg", "");
+  EXPECT_EQ(1, numbers.Next(fs, folder)) << "the folder is read once";
+  EXPECT_EQ(2, numbers.NextAfterTaken(fs, folder, 1));
+  EXPECT_EQ(3, numbers.NextAfterTaken(fs, folder, 2));
+  EXPECT_EQ(3, numbers.Next(fs, folder));
+}
+
+TEST(MessageNumbers, FoldersAreKeptApartAndIgnoreLetterCase) {
+  FakeFileSystem fs;
+  fs.AddFolder("C:\\IN");
+  fs.AddFolder("C:\\OUT");
+  fs.AddFile("C:\\OUT\\1.msg", "");
+  MessageNumbers numbers;
+  ShortText in = "C:\\IN", out = "c:\\out\\";
+  EXPECT_EQ(1, numbers.Next(fs, in));
+  numbers.MarkUsed(in, 1);
+  EXPECT_EQ(2, numbers.Next(fs, out));
+  ShortText in_again = "c:\\in";
+  EXPECT_EQ(2, numbers.Next(fs, in_again));
 }
 
 TEST(NextMessageNumber, FullFolderHasNoNumber) {

@@ -45,6 +45,14 @@ IoStatus FileSystem::CreateAside(const ShortText& folder, std::unique_ptr<AsideF
 }
 
 IoStatus FileSystem::CreateScratch(std::unique_ptr<ScratchFile>* file) { return DoCreateScratch(file); }
+IoStatus FileSystem::ListFolder(const ShortText& folder, std::vector<std::string>* names) {
+  names->clear();
+  return DoListFolder(Whole(folder, "finding"), names);
+}
+
+IoStatus FileSystem::DoListFolder(std::string_view, std::vector<std::string>*) {
+  return IoStatus(DosError::kAccessDenied);
+}
 
 IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes, std::size_t limit) {
   bytes->clear();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/io_failure.h"
 #include "platform/short_text.h"
@@ -97,6 +98,9 @@ class FileSystem {
   IoStatus CreateAside(const ShortText& folder, std::unique_ptr<AsideFile>* file);
   /// Creates a scratch file in the current folder, readable by its owner only.
   IoStatus CreateScratch(std::unique_ptr<ScratchFile>* file);
+  /// The names of the entries in a folder (any kind, "." and ".." left out),
+  /// in no particular order.
+  IoStatus ListFolder(const ShortText& folder, std::vector<std::string>* names);
 
  protected:
   // Each implementation's own work, on the path text as given.
@@ -110,6 +114,9 @@ class FileSystem {
   virtual IoStatus DoDelete(std::string_view path) = 0;
   virtual IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) = 0;
   virtual IoStatus DoCreateScratch(std::unique_ptr<ScratchFile>* file) = 0;
+  /// A file system that cannot list a folder says so with an error; callers
+  /// then learn what they need entry by entry.
+  virtual IoStatus DoListFolder(std::string_view folder, std::vector<std::string>* names);
 };
 
 /// Reads a whole file into `bytes`, but no more than `limit` bytes: a caller

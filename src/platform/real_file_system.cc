@@ -497,4 +497,21 @@ IoStatus RealFileSystem::DoCreateScratch(std::unique_ptr<ScratchFile>* file) {
   return IoStatus();
 }
 
+IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::string>* names) {
+  std::optional<std::string> host = HostPath(folder);
+  if (!host) return IoStatus(DosError::kPathNotFound);
+  DIR* dir = ::opendir(host->empty() ? "." : host->c_str());
+  if (dir == nullptr) return IoStatus::FromErrno(errno, DosError::kPathNotFound);
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names->emplace_back(name);
+    errno = 0;
+  }
+  int error = errno;
+  ::closedir(dir);
+  if (error != 0) return IoStatus::FromErrno(error, DosError::kPathNotFound);
+  return IoStatus();
+}
+
 }  // namespace wfy::platform

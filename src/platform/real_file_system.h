@@ -52,6 +52,7 @@ class RealFileSystem : public FileSystem {
   /// An unnamed file in the current folder, mode 0600; or one of a unique
   /// name there that is removed right after it is opened.
   IoStatus DoCreateScratch(std::unique_ptr<ScratchFile>* file) override;
+  IoStatus DoListFolder(std::string_view folder, std::vector<std::string>* names) override;
 
  private:
   /// The host path with letter case resolved; empty when the drive is unknown.

@@ -323,4 +323,18 @@ IoStatus FakeFileSystem::Publish(std::string_view path, const std::shared_ptr<En
   return IoStatus();
 }
 
+platform::IoStatus FakeFileSystem::DoListFolder(std::string_view folder, std::vector<std::string>* names) {
+  if (refuse_listing_) return platform::IoStatus(platform::DosError::kAccessDenied);
+  std::string key = Key(folder);
+  bool root = key.empty() || key == "/" || key.back() == ':';
+  auto it = entries_.find(key);
+  if (!root && (it == entries_.end() || !it->second->folder)) return platform::IoStatus(platform::DosError::kPathNotFound);
+  for (const auto& [entry_key, entry] : entries_) {
+    if (entry_key == key || ParentKey(entry_key) != key) continue;
+    std::size_t cut = entry->name.find_last_of("/\\:");
+    names->push_back(cut == std::string::npos ? entry->name : entry->name.substr(cut + 1));
+  }
+  return platform::IoStatus();
+}
+
 }  // namespace wfy::testing

@@ -41,6 +41,8 @@ class FakeFileSystem : public platform::FileSystem {
   void FailOpen(std::string_view path, platform::DosError code) { open_failures_[Key(path)] = code; }
   /// Every read of `path` fails with `code`.
   void FailRead(std::string_view path, platform::DosError code) { read_failures_[Key(path)] = code; }
+  /// Folder listings fail, as on a file system that cannot list.
+  void RefuseListing() { refuse_listing_ = true; }
   /// Every close of `path` opened for reading fails with `code`.
   void FailClose(std::string_view path, platform::DosError code) { close_failures_[Key(path)] = code; }
   /// The n-th write from now on (1 = the next one) throws Interrupted, as the
@@ -82,6 +84,7 @@ class FakeFileSystem : public platform::FileSystem {
   platform::IoStatus DoDelete(std::string_view path) override;
   platform::IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<platform::AsideFile>* file) override;
   platform::IoStatus DoCreateScratch(std::unique_ptr<platform::ScratchFile>* file) override;
+  platform::IoStatus DoListFolder(std::string_view folder, std::vector<std::string>* names) override;
 
  private:
   static std::string Key(std::string_view path);
@@ -95,6 +98,7 @@ class FakeFileSystem : public platform::FileSystem {
 
   std::map<std::string, std::shared_ptr<Entry>> entries_;
   std::string drives_;
+  bool refuse_listing_ = false;
   std::map<std::string, platform::DosError> open_failures_;
   std::map<std::string, platform::DosError> read_failures_;
   std::map<std::string, platform::DosError> close_failures_;
