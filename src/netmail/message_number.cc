@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 
+#include "platform/ascii_text.h"
 #include "platform/dos_path.h"
 #include "platform/io_failure.h"
 #include "platform/number_text.h"
@@ -24,11 +25,7 @@ std::uint16_t ProbeAbove(platform::FileSystem& fs, const ShortText& folder, std:
 
 // Names ignore letter case, so folders are remembered by their capitals.
 std::string FolderKey(const ShortText& folder) {
-  std::string key = folder.str();
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
+  return UpperText(folder).str();
 }
 
 // The number a name stands for when it is one the probe could find: the
@@ -110,7 +107,7 @@ MessageNumbers::Folder* MessageNumbers::Known(platform::FileSystem& fs, const Sh
   for (const std::string& name : names) {
     std::uint16_t number = 0;
     if (!MessageNumberOf(name, &number) || known.used[number]) continue;
-    known.used[number] = fs.FileExists(folder + dates::IntText(number) + ".msg");
+    known.used[number] = fs.FileExists(folder + IntText(number) + ".msg");
   }
   known.listed = true;
   return &known;
@@ -120,7 +117,7 @@ std::uint16_t MessageNumbers::FreeAbove(platform::FileSystem& fs, const ShortTex
   Folder* known = Known(fs, folder);
   for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
     ++number;
-    bool used = known ? known->used[number] : fs.FileExists(folder + dates::IntText(number) + ".msg");
+    bool used = known ? known->used[number] : fs.FileExists(folder + IntText(number) + ".msg");
     if (!used) return number;
   }
   return 0;
