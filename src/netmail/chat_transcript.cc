@@ -16,7 +16,7 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock
                                 const ShortText& partner_address, const ShortText& sysop_name,
                                 const ShortText& own_aka, const ShortText& inbound_dir,
                                 const ShortText& date_text, const ShortText& chat_time,
-                                platform::DosTextReader& transcript_source) {
+                                platform::DosTextReader& transcript_source, MessageNumbers* numbers) {
   Envelope envelope{.from_name = partner_name,
                     .from_address = partner_address,
                     .to_name = sysop_name,
@@ -26,7 +26,7 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock
                     .time_text = chat_time,
                     .year = clock.Now().year,
                     .attribute = kPrivate};
-  std::unique_ptr<MessageText> message = CreateNetmail(fs, inbound_dir, envelope);
+  std::unique_ptr<MessageText> message = CreateNetmail(fs, inbound_dir, envelope, numbers);
   if (!message) return 1;
 
   message->WriteLine("");

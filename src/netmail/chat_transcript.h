@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "netmail/message_number.h"
 #include "platform/clock.h"
 #include "platform/dos_text.h"
 #include "platform/file_system.h"
@@ -26,7 +27,8 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock
                                 const ShortText& partner_address, const ShortText& sysop_name,
                                 const ShortText& own_aka, const ShortText& inbound_dir,
                                 const ShortText& date_text, const ShortText& chat_time,
-                                platform::DosTextReader& transcript_source);
+                                platform::DosTextReader& transcript_source,
+                                MessageNumbers* numbers = nullptr);
 
 }  // namespace wfy::netmail
 

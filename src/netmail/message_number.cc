@@ -117,7 +117,11 @@ std::uint16_t MessageNumbers::FreeAbove(platform::FileSystem& fs, const ShortTex
   Folder* known = Known(fs, folder);
   for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
     ++number;
-    bool used = known ? known->used[number] : fs.FileExists(folder + IntText(number) + ".msg");
+    ShortText name = folder + IntText(number) + ".msg";
+    // A name cut at 255 bytes would reach another file: the probe refuses it
+    // in FileExists, and so does the memory of the folder.
+    if (known && name.cut()) platform::CheckIo(platform::DosError::kPathNotFound, "finding", name.view());
+    bool used = known ? known->used[number] : fs.FileExists(name);
     if (!used) return number;
   }
   return 0;

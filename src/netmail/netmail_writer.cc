@@ -34,12 +34,13 @@ std::string Kludge(std::string_view content) {
 }  // namespace
 
 MessageText::MessageText(platform::FileSystem& fs, ShortText folder, std::uint16_t number,
-                         std::unique_ptr<platform::AsideFile> file)
+                         std::unique_ptr<platform::AsideFile> file, MessageNumbers* numbers)
     : fs_(fs),
       folder_(std::move(folder)),
       number_(number),
       path_(folder_ + IntText(number) + ".msg"),
-      file_(std::move(file)) {}
+      file_(std::move(file)),
+      numbers_(numbers) {}
 
 void MessageText::Write(std::string_view bytes) {
   if (!file_) platform::CheckIo(platform::DosError::kFileNotOpen, "writing", path_.view());
@@ -60,15 +61,20 @@ bool MessageText::Close() {
   // Each try moves on by at least one number: one full round is the most.
   for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
     bool taken = false;
+    if (path_.cut()) {
+      file_.reset();
+      platform::CheckIo(platform::DosError::kPathNotFound, "creating", path_.view());
+    }
     if (platform::IoStatus status = file_->Publish(path_, &taken); !status.ok()) {
       file_.reset();
       platform::CheckIo(status, "closing", path_.view());
     }
     if (!taken) {
       file_.reset();
+      if (numbers_) numbers_->MarkUsed(folder_, number_);
       return true;
     }
-    number_ = NextNumberAfterTaken(fs_, folder_, number_);
+    number_ = numbers_ ? numbers_->NextAfterTaken(fs_, folder_, number_) : NextNumberAfterTaken(fs_, folder_, number_);
     if (number_ == 0) break;
     path_ = folder_ + IntText(number_) + ".msg";
   }
@@ -95,9 +101,9 @@ ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, 
 }
 
 std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const ShortText& folder,
-                                           const Envelope& envelope) {
+                                           const Envelope& envelope, MessageNumbers* numbers) {
   ShortText working_folder = folder;
-  std::uint16_t number = NextMessageNumber(fs, working_folder);
+  std::uint16_t number = numbers ? numbers->Next(fs, working_folder) : NextMessageNumber(fs, working_folder);
   if (number == 0) return nullptr;
 
   config::NodeAddress dest = config::ParseNodeAddress(envelope.to_address);
@@ -121,7 +127,7 @@ std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const Short
   if (platform::IoStatus status = fs.CreateAside(working_folder, &file); !status.ok()) {
     platform::CheckIo(status, "creating", (working_folder + IntText(number) + ".msg").view());
   }
-  auto text = std::make_unique<MessageText>(fs, working_folder, number, std::move(file));
+  auto text = std::make_unique<MessageText>(fs, working_folder, number, std::move(file), numbers);
 
   text->Write(EncodeMsgHeader(header));
   text->WriteLine(Kludge("INTL " + Signed(dest.zone) + ":" + Signed(dest.net) + "/" + Signed(dest.node) + " " +

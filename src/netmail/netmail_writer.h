@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "netmail/message_number.h"
 #include "platform/file_system.h"
 #include "platform/short_text.h"
 
@@ -33,9 +34,10 @@ struct Envelope {
 /// nothing behind either.
 class MessageText {
  public:
-  /// `folder` ends with a backslash; `number` is the one chosen for the message.
+  /// `folder` ends with a backslash; `number` is the one chosen for the
+  /// message. `numbers`, when given, is the run's memory of the folder.
   MessageText(platform::FileSystem& fs, ShortText folder, std::uint16_t number,
-              std::unique_ptr<platform::AsideFile> file);
+              std::unique_ptr<platform::AsideFile> file, MessageNumbers* numbers = nullptr);
   MessageText(const MessageText&) = delete;
   MessageText& operator=(const MessageText&) = delete;
 
@@ -60,6 +62,7 @@ class MessageText {
   std::uint16_t number_;
   ShortText path_;
   std::unique_ptr<platform::AsideFile> file_;
+  MessageNumbers* numbers_;
 };
 
 /// Creates the next numbered message in `folder` (with or without a trailing
@@ -69,7 +72,7 @@ class MessageText {
 /// node that does not parse takes the destination's value. A message that
 /// cannot be started or written throws IoFailure naming its path.
 std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const ShortText& folder,
-                                           const Envelope& envelope);
+                                           const Envelope& envelope, MessageNumbers* numbers = nullptr);
 
 /// The header's date text, "dd Mon yy  hh:mm:ss": the day as `date_text`
 /// holds it, the month from its digits after the "/" ("???" in place of day

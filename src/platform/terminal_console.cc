@@ -26,7 +26,11 @@ TerminalConsole::TerminalConsole(ConsoleSink out, GlyphTable glyphs, bool colour
 TerminalConsole::~TerminalConsole() { Finish(); }
 
 void TerminalConsole::Send(const std::string& bytes) {
-  if (!bytes.empty()) out_(bytes);
+  if (bytes.empty()) return;
+  // Until the bytes are out, the terminal may show less than drawn_ says.
+  unsent_ = true;
+  out_(bytes);
+  unsent_ = false;
 }
 
 void TerminalConsole::ResetScreen() {
@@ -110,6 +114,12 @@ void TerminalConsole::Finish() {
   finished_ = true;
   std::string out;
   if (taken_over_) {
+    if (unsent_) {
+      // A run stopped in the middle of a repaint (an interruption): draw the
+      // whole screen again, so that the prompt goes below what is shown.
+      row_drawn_.fill(false);
+      AppendRepaint(&out);
+    }
     if (colour_) out += kResetColours;
     out += kShowCursor;
     int below = screen_.LowestUsedRow() + 1;
@@ -149,6 +159,12 @@ void TerminalConsole::AppendColours(const ScreenCell& cell, std::string* out) {
 // last cell of row 25 never scrolls the terminal.
 void TerminalConsole::Repaint() {
   std::string out;
+  AppendRepaint(&out);
+  Send(out);
+}
+
+void TerminalConsole::AppendRepaint(std::string* out_bytes) {
+  std::string& out = *out_bytes;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     ScreenCell* drawn = &drawn_[(row - 1) * ScreenModel::kColumns];
     int first = 1;
@@ -167,7 +183,6 @@ void TerminalConsole::Repaint() {
     }
     row_drawn_[row - 1] = true;
   }
-  Send(out);
 }
 
 }  // namespace wfy::platform

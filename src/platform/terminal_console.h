@@ -43,6 +43,8 @@ class TerminalConsole : public Console {
  private:
   /// Sends what changed since the last repaint.
   void Repaint();
+  /// Appends the bytes that bring the terminal up to date.
+  void AppendRepaint(std::string* out);
   /// Appends the colour sequence for a cell's colours when they differ from
   /// the terminal's.
   void AppendColours(const ScreenCell& cell, std::string* out);
@@ -54,6 +56,7 @@ class TerminalConsole : public Console {
   ScreenModel screen_;
   bool taken_over_ = false;  // ResetScreen has cleared the terminal
   bool finished_ = false;
+  bool unsent_ = false;  // a Send did not complete
   /// What the terminal shows, valid only for rows marked drawn.
   std::array<ScreenCell, ScreenModel::kColumns * ScreenModel::kRows> drawn_{};
   std::array<bool, ScreenModel::kRows> row_drawn_{};

@@ -246,6 +246,33 @@ TEST_F(TerminalConsoleTest, FinishLeavesTheCursorBelowTheLastUsedRow) {
   EXPECT_EQ(sent, out_.size());
 }
 
+// An interruption can stop a repaint half way: the terminal then shows less
+// than the console thinks, and Finish must still leave the prompt below
+// everything shown.
+TEST_F(TerminalConsoleTest, FinishAfterAnUnsentRepaintDrawsTheScreenAgain) {
+  bool refuse = false;
+  TerminalConsole console(
+      [&](std::string_view bytes) {
+        if (refuse) throw std::runtime_error("interrupted");
+        out_ += bytes;
+      },
+      GlyphTable::PassThrough(), true);
+  console.ResetScreen();
+  console.SetWindow(2, 4, 80, 23);
+  for (int line = 1; line <= 20; ++line) {
+    console.Write("Line " + std::to_string(line));
+    console.WriteLineEnd();
+  }
+  refuse = true;
+  EXPECT_THROW(console.Write("scrolls"), std::runtime_error);
+  refuse = false;
+  console.Finish();
+  PlayNew();
+  ExpectTerminalShows(console.screen(), true);
+  EXPECT_EQ(console.screen().LowestUsedRow() + 1, terminal_.row());
+  EXPECT_EQ(1, terminal_.column());
+}
+
 TEST_F(TerminalConsoleTest, FinishWithTheLastRowInUseMakesARowBelow) {
   TerminalConsole console = MakeConsole(true);
   console.ResetScreen();

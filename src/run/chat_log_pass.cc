@@ -113,7 +113,8 @@ class ChatLogScan {
       source = &temp_source.emplace(*temp, kTempTranscript);
     }
     std::uint8_t result = netmail::PostChatTranscript(run_.host.fs, run_.host.clock, name, address, s_.SysOpName,
-                                                      own_aka, s_.InboundDir, s_.DateText, chat_time, *source);
+                                                      own_aka, s_.InboundDir, s_.DateText, chat_time, *source,
+                                                      &run_.numbers);
     report.WriteLineBoth(result == 0 ? "Success!" : "Error! :(");
   }
 

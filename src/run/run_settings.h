@@ -8,6 +8,7 @@
 
 #include "config/language_table.h"
 #include "config/node_address.h"
+#include "netmail/message_number.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -59,6 +60,8 @@ struct Run {
   RunSettings settings;
   config::LanguageTable language;
   std::vector<ShortText> args;
+  /// The message numbers in use in the folders the run posts to.
+  netmail::MessageNumbers numbers;
 };
 
 /// RunSettings as a run starts: empty, with the build's recipient table.

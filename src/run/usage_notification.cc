@@ -40,7 +40,7 @@ std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addres
                              .time_text = dates::TimeText(now),
                              .year = now.year,
                              .attribute = kPrivateLocal};
-  std::unique_ptr<netmail::MessageText> message = netmail::CreateNetmail(run.host.fs, s.OutboundDir, envelope);
+  std::unique_ptr<netmail::MessageText> message = netmail::CreateNetmail(run.host.fs, s.OutboundDir, envelope, &run.numbers);
   if (!message) return 1;
   for (const ShortText& line :
        {ShortText(), ShortText(), ShortText(kBodyLine1), ShortText(kBodyLine2), ShortText(kBodyLine3), ShortText(),
