@@ -102,12 +102,11 @@ MessageNumbers::Folder* MessageNumbers::Known(platform::FileSystem& fs, const Sh
     folders_.erase(FolderKey(folder));
     return nullptr;
   }
-  // A number is in use when the probe would find its file: ask FileExists
-  // once for each number that has a name in the folder.
+  // A number is in use when the probe would find its file; FileExists is
+  // asked once, when the count first reaches a number that has a name here.
   for (const std::string& name : names) {
     std::uint16_t number = 0;
-    if (!MessageNumberOf(name, &number) || known.used[number]) continue;
-    known.used[number] = fs.FileExists(folder + IntText(number) + ".msg");
+    if (MessageNumberOf(name, &number)) known.state[number] = kNamePresent;
   }
   known.listed = true;
   return &known;
@@ -117,12 +116,18 @@ std::uint16_t MessageNumbers::FreeAbove(platform::FileSystem& fs, const ShortTex
   Folder* known = Known(fs, folder);
   for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
     ++number;
-    ShortText name = folder + IntText(number) + ".msg";
+    if (known == nullptr) {
+      if (!fs.FileExists(folder + IntText(number) + ".msg")) return number;
+      continue;
+    }
+    std::uint8_t& state = known->state[number];
+    if (state == kNamePresent) state = fs.FileExists(folder + IntText(number) + ".msg") ? kUsed : kFree;
+    if (state == kUsed) continue;
     // A name cut at 255 bytes would reach another file: the probe refuses it
     // in FileExists, and so does the memory of the folder.
-    if (known && name.cut()) platform::CheckIo(platform::DosError::kPathNotFound, "finding", name.view());
-    bool used = known ? known->used[number] : fs.FileExists(name);
-    if (!used) return number;
+    ShortText name = folder + IntText(number) + ".msg";
+    if (name.cut()) platform::CheckIo(platform::DosError::kPathNotFound, "finding", name.view());
+    return number;
   }
   return 0;
 }
@@ -150,7 +155,7 @@ std::uint16_t MessageNumbers::NextAfterTaken(platform::FileSystem& fs, const Sho
 
 void MessageNumbers::MarkUsed(const ShortText& folder, std::uint16_t number) {
   auto it = folders_.find(FolderKey(folder));
-  if (it != folders_.end()) it->second.used[number] = true;
+  if (it != folders_.end()) it->second.state[number] = kUsed;
 }
 
 }  // namespace wfy::netmail

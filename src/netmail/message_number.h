@@ -51,9 +51,12 @@ class MessageNumbers {
   void MarkUsed(const ShortText& folder, std::uint16_t number);
 
  private:
+  /// What is known of one number: no name in the folder, a name not yet
+  /// checked with FileExists, in use, or free although a name is there.
+  enum NumberState : std::uint8_t { kNoName = 0, kNamePresent, kUsed, kFree };
   struct Folder {
     bool listed = false;
-    std::vector<bool> used = std::vector<bool>(0x10000, false);
+    std::vector<std::uint8_t> state = std::vector<std::uint8_t>(0x10000, kNoName);
   };
   /// The folder's numbers, read on first use; nullptr when it cannot be listed.
   Folder* Known(platform::FileSystem& fs, const ShortText& folder);
