@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "platform/ascii_text.h"
@@ -73,9 +74,14 @@ std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
   return static_cast<std::uint16_t>(word[0] | (word[1] << 8));
 }
 
-std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
-  platform::DropTrailingSeparator(folder);
+namespace {
 
+// Looks the folder's entry up and normalises the text, as every numbering
+// does first: the number when that settles it (1 for a missing folder in an
+// existing parent, 0 when it cannot be found), nothing when the folder is
+// there and the count goes on from lastread.
+std::optional<std::uint16_t> SettleFolder(platform::FileSystem& fs, ShortText& folder) {
+  platform::DropTrailingSeparator(folder);
   switch (fs.LookupEntry(folder)) {
     case platform::EntryLookup::kFileNotFound:
       folder.Push('\\');
@@ -86,7 +92,13 @@ std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
       break;
   }
   folder.Push('\\');
+  return std::nullopt;
+}
 
+}  // namespace
+
+std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
+  if (std::optional<std::uint16_t> settled = SettleFolder(fs, folder)) return *settled;
   return ProbeAbove(fs, folder, ReadLastRead(fs, folder));
 }
 
@@ -107,6 +119,7 @@ MessageNumbers::Folder* MessageNumbers::Known(platform::FileSystem& fs, const Sh
   for (const std::string& name : names) {
     std::uint16_t number = 0;
     if (MessageNumberOf(name, &number)) known.state[number] = kNamePresent;
+    if (UpperText(name) == ShortText("LASTREAD")) known.lastread_named = true;
   }
   known.listed = true;
   return &known;
@@ -133,18 +146,12 @@ std::uint16_t MessageNumbers::FreeAbove(platform::FileSystem& fs, const ShortTex
 }
 
 std::uint16_t MessageNumbers::Next(platform::FileSystem& fs, ShortText& folder) {
-  platform::DropTrailingSeparator(folder);
-  switch (fs.LookupEntry(folder)) {
-    case platform::EntryLookup::kFileNotFound:
-      folder.Push('\\');
-      return 1;
-    case platform::EntryLookup::kOtherFailure:
-      return 0;
-    case platform::EntryLookup::kFound:
-      break;
-  }
-  folder.Push('\\');
-  return FreeAbove(fs, folder, ReadLastRead(fs, folder));
+  if (std::optional<std::uint16_t> settled = SettleFolder(fs, folder)) return *settled;
+  // Looking for a missing lastread without regard to letter case reads the
+  // whole folder; a folder read without one is not searched for it again.
+  Folder* known = Known(fs, folder);
+  std::uint16_t lastread = known && !known->lastread_named ? 0 : ReadLastRead(fs, folder);
+  return FreeAbove(fs, folder, lastread);
 }
 
 std::uint16_t MessageNumbers::NextAfterTaken(platform::FileSystem& fs, const ShortText& folder,

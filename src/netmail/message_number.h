@@ -56,6 +56,7 @@ class MessageNumbers {
   enum NumberState : std::uint8_t { kNoName = 0, kNamePresent, kUsed, kFree };
   struct Folder {
     bool listed = false;
+    bool lastread_named = false;  // a "lastread" in any letter case was there
     std::vector<std::uint8_t> state = std::vector<std::uint8_t>(0x10000, kNoName);
   };
   /// The folder's numbers, read on first use; nullptr when it cannot be listed.

@@ -132,6 +132,17 @@ TEST(MessageNumbers, NumberTakenMeanwhileGoesOnUpward) {
   EXPECT_EQ(3, numbers.Next(fs, folder));
 }
 
+TEST(MessageNumbers, LastreadIsReadForEveryMessage) {
+  FakeFileSystem fs;
+  fs.AddFolder("C:\\IN");
+  fs.AddFile("C:\\IN\\LASTREAD", Word(2, 0));
+  MessageNumbers numbers;
+  ShortText folder = "C:\\IN";
+  EXPECT_EQ(3, numbers.Next(fs, folder));
+  fs.AddFile("C:\\IN\\LASTREAD", Word(7, 0));
+  EXPECT_EQ(8, numbers.Next(fs, folder));
+}
+
 TEST(MessageNumbers, FoldersAreKeptApartAndIgnoreLetterCase) {
   FakeFileSystem fs;
   fs.AddFolder("C:\\IN");
