@@ -127,20 +127,17 @@ MessageNumbers::Folder* MessageNumbers::Known(platform::FileSystem& fs, const Sh
 
 std::uint16_t MessageNumbers::FreeAbove(platform::FileSystem& fs, const ShortText& folder, std::uint16_t number) {
   Folder* known = Known(fs, folder);
+  if (known == nullptr) return ProbeAbove(fs, folder, number);
   for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
     ++number;
-    if (known == nullptr) {
-      if (!fs.FileExists(folder + IntText(number) + ".msg")) return number;
-      continue;
-    }
     std::uint8_t& state = known->state[number];
-    if (state == kNamePresent) state = fs.FileExists(folder + IntText(number) + ".msg") ? kUsed : kFree;
     if (state == kUsed) continue;
     // A name cut at 255 bytes would reach another file: the probe refuses it
     // in FileExists, and so does the memory of the folder.
     ShortText name = folder + IntText(number) + ".msg";
     if (name.cut()) platform::CheckIo(platform::DosError::kPathNotFound, "finding", name.view());
-    return number;
+    if (state == kNamePresent) state = fs.FileExists(name) ? kUsed : kFree;
+    if (state != kUsed) return number;
   }
   return 0;
 }

@@ -43,15 +43,19 @@ class FakeInput : public platform::InputFile {
   bool closed_ = false;
 };
 
+// A write to a fake file: refused once the file is closed, or when the file
+// system was told to fail this write.
+IoStatus FakeWrite(FakeFileSystem* fs, bool open, std::string& bytes, std::string_view more) {
+  if (!open) return DosError::kFileNotOpen;
+  if (IoStatus status = fs->NextWriteResult(); !status.ok()) return status;
+  bytes.append(more);
+  return IoStatus();
+}
+
 class FakeOutput : public platform::OutputFile {
  public:
   FakeOutput(FakeFileSystem* fs, std::shared_ptr<FakeFileSystem::Entry> entry) : fs_(fs), entry_(std::move(entry)) {}
-  IoStatus Write(std::string_view bytes) override {
-    if (closed_) return DosError::kFileNotOpen;
-    if (IoStatus status = fs_->NextWriteResult(); !status.ok()) return status;
-    entry_->bytes.append(bytes);
-    return IoStatus();
-  }
+  IoStatus Write(std::string_view bytes) override { return FakeWrite(fs_, !closed_, entry_->bytes, bytes); }
   IoStatus Close() override {
     if (closed_) return DosError::kFileNotOpen;
     closed_ = true;
@@ -72,12 +76,7 @@ class FakeAside : public platform::AsideFile {
   ~FakeAside() override {
     if (open_) fs_->CountAside(-1);
   }
-  IoStatus Write(std::string_view bytes) override {
-    if (!open_) return DosError::kFileNotOpen;
-    if (IoStatus status = fs_->NextWriteResult(); !status.ok()) return status;
-    entry_->bytes.append(bytes);
-    return IoStatus();
-  }
+  IoStatus Write(std::string_view bytes) override { return FakeWrite(fs_, open_, entry_->bytes, bytes); }
   IoStatus Publish(const ShortText& path, bool* name_taken) override {
     *name_taken = false;
     if (!open_) return DosError::kFileNotOpen;
@@ -99,12 +98,7 @@ class FakeScratch : public platform::ScratchFile {
  public:
   explicit FakeScratch(FakeFileSystem* fs) : fs_(fs) { fs_->CountScratch(1); }
   ~FakeScratch() override { fs_->CountScratch(-1); }
-  IoStatus Write(std::string_view bytes) override {
-    if (closed_) return DosError::kFileNotOpen;
-    if (IoStatus status = fs_->NextWriteResult(); !status.ok()) return status;
-    bytes_.append(bytes);
-    return IoStatus();
-  }
+  IoStatus Write(std::string_view bytes) override { return FakeWrite(fs_, !closed_, bytes_, bytes); }
   IoStatus Rewind() override {
     if (closed_) return DosError::kFileNotOpen;
     pos_ = 0;
