@@ -1,20 +1,39 @@
 #include "platform/console_output.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cerrno>
 
+#include "platform/posix_write.h"
+#endif
+
 #include "platform/ascii_text.h"
 #include "platform/io_failure.h"
-#include "platform/posix_write.h"
 
 namespace wfy::platform {
 namespace {
 
 bool IsControlByte(unsigned char byte) { return byte < 32 || byte == 127; }
 
+#ifdef _WIN32
+constexpr UINT kCp866 = 866;
+
+/// The UTF-8 form of one byte by the system's own code page table, or "".
+std::string ConvertByte(unsigned char byte) {
+  char in = static_cast<char>(byte);
+  wchar_t wide[4];
+  int count = ::MultiByteToWideChar(kCp866, MB_ERR_INVALID_CHARS, &in, 1, wide, 4);
+  if (count <= 0) return "";
+  char buffer[16];
+  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, count, buffer, sizeof buffer, nullptr, nullptr);
+  return size <= 0 ? "" : std::string(buffer, static_cast<std::size_t>(size));
+}
+#else
 iconv_t OpenCp866Converter() {
   for (const char* name : {"CP866", "IBM866", "866"}) {
     iconv_t converter = ::iconv_open("UTF-8", name);
@@ -37,9 +56,11 @@ std::string ConvertByte(iconv_t converter, unsigned char byte) {
   }
   return std::string(buffer, out - buffer);
 }
+#endif
 
 }  // namespace
 
+#ifndef _WIN32
 ConsoleSink DescriptorSink(int fd, std::string name) {
   return [fd, name = std::move(name)](std::string_view bytes) {
     if (int error = WriteAll(fd, bytes); error != 0) {
@@ -47,6 +68,7 @@ ConsoleSink DescriptorSink(int fd, std::string name) {
     }
   };
 }
+#endif
 
 GlyphTable GlyphTable::PassThrough() {
   GlyphTable table;
@@ -59,6 +81,13 @@ GlyphTable GlyphTable::PassThrough() {
 
 GlyphTable GlyphTable::Utf8() {
   GlyphTable table = PassThrough();
+#ifdef _WIN32
+  for (int byte = 128; byte < 256; ++byte) {
+    unsigned char b = static_cast<unsigned char>(byte);
+    std::string glyph = ConvertByte(b);
+    table.glyphs_[b] = glyph.empty() ? std::string("?") : glyph;
+  }
+#else
   iconv_t converter = OpenCp866Converter();
   bool have_converter = converter != reinterpret_cast<iconv_t>(-1);
   for (int byte = 128; byte < 256; ++byte) {
@@ -67,6 +96,7 @@ GlyphTable GlyphTable::Utf8() {
     table.glyphs_[b] = glyph.empty() ? std::string("?") : glyph;
   }
   if (have_converter) ::iconv_close(converter);
+#endif
   return table;
 }
 
@@ -78,10 +108,14 @@ void GlyphTable::Append(std::string_view text, std::string* out) const {
 }
 
 bool HasCp866Converter() {
+#ifdef _WIN32
+  return ::IsValidCodePage(kCp866) != 0;
+#else
   iconv_t converter = OpenCp866Converter();
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   ::iconv_close(converter);
   return true;
+#endif
 }
 
 bool IsUtf8Codeset(std::string_view codeset) {
@@ -92,6 +126,7 @@ bool IsUtf8Codeset(std::string_view codeset) {
   return folded == "UTF8";
 }
 
+#ifndef _WIN32
 bool LocaleUsesUtf8(const EnvironmentLookup& environment) {
   std::string name = "C";
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -115,5 +150,6 @@ bool LocaleUsesUtf8(const EnvironmentLookup& environment) {
   ::freelocale(user);
   return utf8;
 }
+#endif
 
 }  // namespace wfy::platform

@@ -1,11 +1,13 @@
 #include "platform/console_output.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include "platform/io_failure.h"
 
@@ -66,6 +68,7 @@ TEST(IsUtf8Codeset, KnowsTheSpellings) {
   }
 }
 
+#ifndef _WIN32  // locales and file descriptors are the POSIX host's
 // Locales named here are not installed anywhere ("xx_XX"), so the name of
 // the variable decides; the first non-empty variable is the one that counts.
 TEST(LocaleUsesUtf8, FallsBackToTheVariablesTextWhenTheLocaleIsMissing) {
@@ -112,6 +115,7 @@ TEST(DescriptorSink, WritesAllBytesAndThrowsOnFailure) {
     EXPECT_EQ("standard output", failure.path);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace wfy::platform

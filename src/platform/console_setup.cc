@@ -1,7 +1,9 @@
 #include "platform/console_setup.h"
 
+#ifndef _WIN32
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@ ConsoleMode DetectConsoleMode(bool stdout_is_tty, const char* term, int columns,
   return ConsoleMode::kFullScreen;
 }
 
+#ifndef _WIN32  // windows_console_setup.cc has the Windows console
 std::unique_ptr<Console> MakeHostConsole() {
   const bool is_tty = ::isatty(STDOUT_FILENO) == 1;
   winsize size{};
@@ -36,5 +39,6 @@ std::unique_ptr<Console> MakeHostConsole() {
   return std::make_unique<PlainConsole>(DescriptorSink(STDOUT_FILENO, "standard output"),
                                         DescriptorSink(STDERR_FILENO, "standard error"), std::move(glyphs));
 }
+#endif
 
 }  // namespace wfy::platform

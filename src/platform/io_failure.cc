@@ -46,7 +46,9 @@ DosError DosErrorFromErrno(int error, DosError fallback) {
     case ETXTBSY:
     case EBUSY: return DosError::kAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT  // not in the Windows C runtime
     case EDQUOT:
+#endif
     case EFBIG:
     case EPIPE:
     case EIO: return DosError::kDiskWriteError;

@@ -23,7 +23,9 @@ TEST(DosErrorFromErrno, MapsSystemErrorsToDosNumbers) {
       {"a folder where a file is expected", EISDIR, DosError::kAccessDenied},
       {"read-only file system", EROFS, DosError::kAccessDenied},
       {"full disk", ENOSPC, DosError::kDiskWriteError},
+#ifdef EDQUOT  // not in the Windows C runtime
       {"quota", EDQUOT, DosError::kDiskWriteError},
+#endif
       {"file too large", EFBIG, DosError::kDiskWriteError},
       {"device error", EIO, DosError::kDiskWriteError},
       {"reader of a pipe gone", EPIPE, DosError::kDiskWriteError},

@@ -1,0 +1,158 @@
+// The Windows host's file system, tried in a folder of its own under the
+// system's temporary folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/io_failure.h"
+#include "platform/real_file_system.h"
+
+namespace wfy::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RealFileSystemWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH + 1];
+    ASSERT_NE(0u, ::GetTempPathW(MAX_PATH + 1, temp));
+    root_ = fs::path(temp) / ("wfy-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "Mail");
+  }
+  void TearDown() override {
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
+      ::SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    fs::remove_all(root_);
+  }
+
+  /// The DOS path text of `relative` under the test folder, with "\".
+  ShortText Dos(const std::string& relative) const {
+    std::string text = root_.string() + "\\" + relative;
+    for (char& c : text)
+      if (c == '/') c = '\\';
+    return text;
+  }
+  void Write(const std::string& relative, const std::string& bytes) const {
+    std::ofstream(root_ / relative, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& relative) const {
+    std::ifstream file(root_ / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  void MakeReadOnly(const std::string& relative) const {
+    ASSERT_TRUE(::SetFileAttributesW((root_ / relative).c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+
+  fs::path root_;
+  RealFileSystem files_;
+};
+
+TEST_F(RealFileSystemWindows, FileExistsOnlyForAWritableFile) {
+  Write("Mail/1.msg", "x");
+  Write("Mail/2.msg", "x");
+  MakeReadOnly("Mail/2.msg");
+  EXPECT_TRUE(files_.FileExists(Dos("Mail/1.msg")));
+  EXPECT_TRUE(files_.FileExists(Dos("MAIL/1.MSG"))) << "the file system ignores letter case";
+  EXPECT_TRUE(files_.FileExists(ShortText(root_.string() + "/Mail/1.msg"))) << "'/' separates too";
+  EXPECT_FALSE(files_.FileExists(Dos("Mail/2.msg"))) << "read-only";
+  EXPECT_FALSE(files_.FileExists(Dos("Mail"))) << "a folder";
+  EXPECT_FALSE(files_.FileExists(Dos("Mail/3.msg")));
+  EXPECT_FALSE(files_.FileExists("NUL")) << "a device is no file";
+  EXPECT_FALSE(files_.FileExists(""));
+}
+
+TEST_F(RealFileSystemWindows, LookupTellsTheThreeOutcomes) {
+  Write("Mail/1.msg", "x");
+  const struct {
+    const char* name;
+    ShortText path;
+    EntryLookup outcome;
+  } kCases[] = {
+      {"file", Dos("Mail/1.msg"), EntryLookup::kFound},
+      {"folder", Dos("Mail"), EntryLookup::kFound},
+      {"other letter case", Dos("mail/1.MSG"), EntryLookup::kFound},
+      {"missing in an existing folder", Dos("Mail/2.msg"), EntryLookup::kFileNotFound},
+      {"missing folder", Dos("Gone/2.msg"), EntryLookup::kOtherFailure},
+      {"empty text", "", EntryLookup::kOtherFailure},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.outcome, files_.LookupEntry(c.path));
+  }
+}
+
+TEST_F(RealFileSystemWindows, DirectoryExists) {
+  Write("Mail/1.msg", "x");
+  EXPECT_TRUE(files_.DirectoryExists(""));
+  EXPECT_TRUE(files_.DirectoryExists(Dos("Mail")));
+  EXPECT_TRUE(files_.DirectoryExists(Dos("MAIL\\")));
+  EXPECT_FALSE(files_.DirectoryExists(Dos("Mail/1.msg")));
+  EXPECT_FALSE(files_.DirectoryExists(Dos("Gone")));
+}
+
+TEST_F(RealFileSystemWindows, OpenFailuresGiveTheDosNumbers) {
+  std::unique_ptr<InputFile> in;
+  EXPECT_EQ(DosError::kFileNotFound, files_.OpenRead(Dos("Mail/none"), &in));
+  EXPECT_EQ(DosError::kPathNotFound, files_.OpenRead(Dos("Gone/none"), &in));
+  EXPECT_EQ(DosError::kAccessDenied, files_.OpenRead(Dos("Mail"), &in)) << "a folder is no file";
+  std::unique_ptr<OutputFile> out;
+  EXPECT_EQ(DosError::kPathNotFound, files_.CreateNew(Dos("Gone/1.msg"), &out));
+  EXPECT_EQ(DosError::kFileNotFound, files_.OpenAppend(Dos("Mail/none.log"), &out));
+}
+
+TEST_F(RealFileSystemWindows, ExclusiveCreateNeverReplaces) {
+  Write("Mail/1.MSG", "old");
+  std::unique_ptr<OutputFile> out;
+  EXPECT_EQ(DosError::kAccessDenied, files_.CreateNew(Dos("Mail/1.msg"), &out));
+  EXPECT_EQ("old", Read("Mail/1.MSG"));
+  ASSERT_EQ(DosError::kNone, files_.CreateNew(Dos("Mail/2.msg"), &out));
+  EXPECT_EQ(DosError::kNone, out->Write("new"));
+  EXPECT_EQ(DosError::kNone, out->Close());
+  EXPECT_EQ(DosError::kFileNotOpen, out->Write("more"));
+  EXPECT_EQ("new", Read("Mail/2.msg"));
+}
+
+TEST_F(RealFileSystemWindows, AppendReadAndDelete) {
+  Write("wfy.log", "one\r\n");
+  std::unique_ptr<OutputFile> out;
+  ASSERT_EQ(DosError::kNone, files_.OpenAppend(Dos("WFY.LOG"), &out));
+  EXPECT_EQ(DosError::kNone, out->Write("two\r\n"));
+  EXPECT_EQ(DosError::kNone, out->Close());
+  std::string bytes;
+  EXPECT_EQ(DosError::kNone, ReadWholeFile(files_, Dos("wfy.log"), &bytes));
+  EXPECT_EQ("one\r\ntwo\r\n", bytes);
+  EXPECT_EQ(DosError::kNone, files_.Delete(Dos("wfy.log")));
+  EXPECT_FALSE(fs::exists(root_ / "wfy.log"));
+  EXPECT_EQ(DosError::kFileNotFound, files_.Delete(Dos("wfy.log")));
+}
+
+TEST_F(RealFileSystemWindows, ReadOnlyFilesAndFoldersAreNeverWritten) {
+  Write("ro.log", "keep");
+  MakeReadOnly("ro.log");
+  std::unique_ptr<OutputFile> out;
+  EXPECT_EQ(DosError::kAccessDenied, files_.OpenAppend(Dos("ro.log"), &out));
+  EXPECT_EQ(DosError::kAccessDenied, files_.CreateOrReplace(Dos("ro.log"), &out));
+  EXPECT_EQ(DosError::kAccessDenied, files_.Delete(Dos("ro.log")));
+  EXPECT_EQ(DosError::kAccessDenied, files_.CreateOrReplace(Dos("Mail"), &out));
+  EXPECT_EQ(DosError::kAccessDenied, files_.Delete(Dos("Mail")));
+  EXPECT_EQ("keep", Read("ro.log"));
+}
+
+TEST_F(RealFileSystemWindows, CreateOrReplaceEmptiesAFile) {
+  Write("$$$.$$$", "stale");
+  std::unique_ptr<OutputFile> out;
+  ASSERT_EQ(DosError::kNone, files_.CreateOrReplace(Dos("$$$.$$$"), &out));
+  EXPECT_EQ(DosError::kNone, out->Write("fresh"));
+  EXPECT_EQ(DosError::kNone, out->Close());
+  EXPECT_EQ("fresh", Read("$$$.$$$"));
+}
+
+}  // namespace
+}  // namespace wfy::platform
