@@ -1,4 +1,4 @@
-// The full-screen layout on a real terminal (tmux), read back from its screen.
+// The full-screen layout on a real POSIX terminal (tmux), read back from its screen.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -88,7 +88,7 @@ class TmuxScreen {
   std::string dir_;
 };
 
-TEST(TerminalE2E, BannerAndUsageScreenStandWhereTheyBelong) {
+TEST(TerminalE2EPosix, BannerAndUsageScreenStandWhereTheyBelong) {
   ASSERT_EQ(0, std::system("command -v tmux >/dev/null")) << "tmux is needed for this test";
   TempDir dir;
   TmuxScreen screen(dir.path());
@@ -114,7 +114,7 @@ TEST(TerminalE2E, BannerAndUsageScreenStandWhereTheyBelong) {
   EXPECT_NE(std::string::npos, coloured[5].find("\x1b[91m")) << coloured[5];  // light red
 }
 
-TEST(TerminalE2E, FatalStopLeavesTheTerminalUsable) {
+TEST(TerminalE2EPosix, FatalStopLeavesTheTerminalUsable) {
   TempDir dir;
   TmuxScreen screen(dir.path());
   screen.Start("t-mail.ctl 1/12");

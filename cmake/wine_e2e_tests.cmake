@@ -1,0 +1,24 @@
+# The end-to-end tests once more, on the Windows program under wine: this
+# native test program starts WFY_WINDOWS_PROGRAM with wine64 in a private wine
+# prefix (WFY_WINEPREFIX, made by scripts/test), giving each run's drive C: the
+# folder a test lays out. The screen tests need a POSIX terminal and stay native.
+find_program(WFY_WINE64 NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine NO_DEFAULT_PATH)
+find_program(WFY_WINE64 NAMES wine64)
+if(NOT WFY_WINE64)
+  message(FATAL_ERROR "WFY_WINDOWS_PROGRAM is set, but wine64 was not found")
+endif()
+get_filename_component(_windows_build ${WFY_WINDOWS_PROGRAM} DIRECTORY)
+set(WFY_WINEPREFIX ${_windows_build}/wine-prefix CACHE PATH "The private wine prefix of the tests under wine")
+
+file(GLOB WFY_WINE_E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cc ${CMAKE_SOURCE_DIR}/tests/support/*.cc)
+list(REMOVE_ITEM WFY_WINE_E2E_SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/terminal_e2e_test.cc)
+add_executable(wfy_wine_e2e_tests ${WFY_WINE_E2E_SOURCES})
+target_include_directories(wfy_wine_e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(wfy_wine_e2e_tests PRIVATE wordferry GTest::gtest GTest::gtest_main)
+target_compile_options(wfy_wine_e2e_tests PRIVATE -Wall -Wextra)
+target_compile_definitions(wfy_wine_e2e_tests PRIVATE
+    WFY_BINARY="${WFY_WINDOWS_PROGRAM}" WFY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    WFY_E2E_WINE="${WFY_WINE64}" WFY_E2E_WINEPREFIX="${WFY_WINEPREFIX}")
+# Runs take turns: each one points the prefix's drive C: at its own folder.
+gtest_discover_tests(wfy_wine_e2e_tests TEST_PREFIX "Wine." DISCOVERY_TIMEOUT 60
+                     PROPERTIES RESOURCE_LOCK wine_drive_c)
