@@ -15,7 +15,7 @@ namespace wfy::platform {
 /// descriptor throws IoFailure when the bytes cannot be written.
 using ConsoleSink = std::function<void(std::string_view bytes)>;
 
-/// A sink writing to a file descriptor; a failure throws
+/// A sink writing to a file descriptor (POSIX hosts); a failure throws
 /// IoFailure{code, "writing", `name`}.
 ConsoleSink DescriptorSink(int fd, std::string name);
 
@@ -46,10 +46,10 @@ bool HasCp866Converter();
 /// True for the names a C library gives the UTF-8 character set.
 bool IsUtf8Codeset(std::string_view codeset);
 
-/// True when the character set of the user's locale is UTF-8: the locale
-/// named by the first non-empty of LC_ALL, LC_CTYPE and LANG. When that
-/// locale is not installed, its name decides ("*.UTF-8", "*.utf8", any
-/// letter case). The process's own locale is left as it is.
+/// True when the character set of the user's locale is UTF-8 (POSIX hosts):
+/// the locale named by the first non-empty of LC_ALL, LC_CTYPE and LANG.
+/// When that locale is not installed, its name decides ("*.UTF-8", "*.utf8",
+/// any letter case). The process's own locale is left as it is.
 bool LocaleUsesUtf8(const EnvironmentLookup& environment = ProcessEnvironment());
 
 }  // namespace wfy::platform

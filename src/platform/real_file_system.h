@@ -18,6 +18,9 @@ namespace wfy::platform {
 /// case), and a created file keeps the name as written. A file without any
 /// write permission bit stands for the DOS read-only attribute, for every
 /// user including the super-user. Writes go straight to the file.
+/// On Windows (windows_file_system.cc) the same class uses the system's own
+/// paths, letter case, read-only attribute and error codes; the environment
+/// is not used there.
 class RealFileSystem : public FileSystem {
  public:
   /// How files written aside and scratch files are made. Unnamed files
