@@ -144,7 +144,9 @@ const struct Implementation {
   std::function<std::unique_ptr<Subject>()> make;
 } kImplementations[] = {
     {"Fake", [] { return std::make_unique<FakeSubject>(); }},
+#ifndef _WIN32  // the Windows host has drives of its own: no folder stands in for C
     {"Real", [] { return std::make_unique<RealSubject>(); }},
+#endif
 };
 
 class FileSystemContract : public ::testing::TestWithParam<Implementation> {

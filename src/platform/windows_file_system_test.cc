@@ -126,7 +126,7 @@ TEST_F(RealFileSystemWindows, AppendReadAndDelete) {
   EXPECT_EQ(DosError::kNone, out->Write("two\r\n"));
   EXPECT_EQ(DosError::kNone, out->Close());
   std::string bytes;
-  EXPECT_EQ(DosError::kNone, ReadWholeFile(files_, Dos("wfy.log"), &bytes));
+  EXPECT_EQ(DosError::kNone, ReadWholeFile(files_, Dos("wfy.log"), &bytes, 1024));
   EXPECT_EQ("one\r\ntwo\r\n", bytes);
   EXPECT_EQ(DosError::kNone, files_.Delete(Dos("wfy.log")));
   EXPECT_FALSE(fs::exists(root_ / "wfy.log"));
