@@ -41,6 +41,12 @@ TEST(HostEdgesE2E, ScreenWriteToAPipeWithoutReaderIsADiskWriteStop) {
 }
 
 TEST(HostEdgesE2E, ClosedStandardOutputNeverLetsScreenTextIntoTheLog) {
+#ifdef WFY_E2E_WINE
+  // Wine keeps the Windows standard output on the POSIX descriptor 1 it found
+  // closed, and hands that number to the next file it opens: the Windows
+  // program cannot see the reuse, so this edge is the POSIX host's only.
+  GTEST_SKIP() << "descriptor reuse inside wine";
+#endif
   TempDir dir;
   LayNode(dir);
   RunResult run = RunNode(dir, StandardOutput::kClosed);
