@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -49,6 +52,9 @@ class Subject {
   virtual std::vector<std::string> Names(const std::string& folder) = 0;
   /// False when this implementation cannot lay out that kind of entry.
   virtual bool Has(Kind) const { return true; }
+  /// The path text to give the implementation for a DOS path text of the
+  /// table: C: is where the layout is, Q: a drive that is not there.
+  virtual std::string Path(std::string_view dos) const { return std::string(dos); }
 };
 
 class FakeSubject : public Subject {
@@ -75,6 +81,8 @@ class FakeSubject : public Subject {
 };
 
 // The host's own file system in a fresh temporary folder that is drive C.
+// Windows has drives of its own: there the table's C: and Q: become that
+// folder and a drive letter the system does not have.
 class RealSubject : public Subject {
  public:
   RealSubject()
@@ -125,8 +133,28 @@ class RealSubject : public Subject {
     return names;
   }
   bool Has(Kind kind) const override { return kind != Kind::kSpecial || special_; }
+#ifdef _WIN32
+  std::string Path(std::string_view dos) const override {
+    if (dos.size() < 2 || dos[1] != ':') return std::string(dos);
+    std::string rest(dos.substr(2));
+    char drive = static_cast<char>(dos[0] & ~0x20);
+    if (drive == 'C') return root_text_ + rest;
+    if (drive == 'Q') return std::string(1, MissingDrive()) + ":" + rest;
+    return std::string(dos);
+  }
+#endif
 
  private:
+#ifdef _WIN32
+  static char MissingDrive() {
+    DWORD drives = ::GetLogicalDrives();
+    for (char letter = 'Q'; letter <= 'Z'; ++letter) {
+      if ((drives & (1u << (letter - 'A'))) == 0) return letter;
+    }
+    return 'B';
+  }
+#endif
+
   fs::path HostPath(std::string dos) const {
     std::replace(dos.begin(), dos.end(), '\\', '/');
     return root_ / dos.substr(3);  // after "C:\"
@@ -144,9 +172,7 @@ const struct Implementation {
   std::function<std::unique_ptr<Subject>()> make;
 } kImplementations[] = {
     {"Fake", [] { return std::make_unique<FakeSubject>(); }},
-#ifndef _WIN32  // the Windows host has drives of its own: no folder stands in for C
     {"Real", [] { return std::make_unique<RealSubject>(); }},
-#endif
 };
 
 class FileSystemContract : public ::testing::TestWithParam<Implementation> {
@@ -159,6 +185,8 @@ class FileSystemContract : public ::testing::TestWithParam<Implementation> {
     }
     return false;
   }
+  /// The path text for the implementation under test.
+  std::string P(std::string_view dos) const { return subject_->Path(dos); }
   std::unique_ptr<Subject> subject_;
 };
 
@@ -181,7 +209,7 @@ TEST_P(FileSystemContract, LookupEntryTellsThreeOutcomes) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
     if (Lacks(c.path)) continue;
-    EXPECT_EQ(c.expected, files().LookupEntry(c.path));
+    EXPECT_EQ(c.expected, files().LookupEntry(P(c.path)));
   }
 }
 
@@ -197,7 +225,7 @@ TEST_P(FileSystemContract, FileExistsOnlyForWritableRegularFiles) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
     if (Lacks(c.path)) continue;
-    EXPECT_EQ(c.expected, files().FileExists(c.path));
+    EXPECT_EQ(c.expected, files().FileExists(P(c.path)));
   }
 }
 
@@ -211,13 +239,13 @@ TEST_P(FileSystemContract, DirectoryExistsForFoldersAndMappedDrives) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(c.expected, files().DirectoryExists(c.path));
+    EXPECT_EQ(c.expected, files().DirectoryExists(P(c.path)));
   }
 }
 
 TEST_P(FileSystemContract, OpenReadGivesTheBytesInShortReads) {
   std::unique_ptr<InputFile> file;
-  ASSERT_TRUE(files().OpenRead("c:\\fido\\CHAT.LOG", &file).ok());
+  ASSERT_TRUE(files().OpenRead(P("c:\\fido\\CHAT.LOG"), &file).ok());
   std::string bytes;
   char buffer[3];
   for (;;) {
@@ -275,11 +303,11 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
     std::unique_ptr<OutputFile> out;
     IoStatus status;
     switch (c.verb) {
-      case kOpenRead: status = files().OpenRead(c.path, &in); break;
-      case kCreateNew: status = files().CreateNew(c.path, &out); break;
-      case kCreateOrReplace: status = files().CreateOrReplace(c.path, &out); break;
-      case kOpenAppend: status = files().OpenAppend(c.path, &out); break;
-      case kDelete: status = files().Delete(c.path); break;
+      case kOpenRead: status = files().OpenRead(P(c.path), &in); break;
+      case kCreateNew: status = files().CreateNew(P(c.path), &out); break;
+      case kCreateOrReplace: status = files().CreateOrReplace(P(c.path), &out); break;
+      case kOpenAppend: status = files().OpenAppend(P(c.path), &out); break;
+      case kDelete: status = files().Delete(P(c.path)); break;
     }
     EXPECT_EQ(status, c.expected);
     EXPECT_EQ(c.expected == DosError::kNone, in != nullptr || out != nullptr);
@@ -287,33 +315,115 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
   // Nothing refused was touched.
   EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
   std::string kept;
-  EXPECT_TRUE(ReadWholeFile(files(), "C:\\FIDO\\RO.TXT", &kept, 100).ok());
+  EXPECT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\RO.TXT"), &kept, 100).ok());
   EXPECT_EQ("kept", kept);
 }
 
 TEST_P(FileSystemContract, CreatedFilesKeepTheirNameAndBytes) {
   std::unique_ptr<OutputFile> out;
-  ASSERT_TRUE(files().CreateNew("c:\\fido\\netmail\\New.Msg", &out).ok());
+  ASSERT_TRUE(files().CreateNew(P("c:\\fido\\netmail\\New.Msg"), &out).ok());
   ASSERT_TRUE(out->Write("ab").ok());
   ASSERT_TRUE(out->Close().ok());
   EXPECT_EQ(out->Write("x"), DosError::kFileNotOpen);
-  ASSERT_TRUE(files().OpenAppend("C:\\FIDO\\NETMAIL\\NEW.MSG", &out).ok());
+  ASSERT_TRUE(files().OpenAppend(P("C:\\FIDO\\NETMAIL\\NEW.MSG"), &out).ok());
   ASSERT_TRUE(out->Write("cd").ok());
   ASSERT_TRUE(out->Close().ok());
-  ASSERT_TRUE(files().CreateOrReplace("C:\\FIDO\\NETMAIL\\5.msg", &out).ok());
+  ASSERT_TRUE(files().CreateOrReplace(P("C:\\FIDO\\NETMAIL\\5.msg"), &out).ok());
   ASSERT_TRUE(out->Close().ok());
   EXPECT_EQ((std::vector<std::string>{"5.MSG", "New.Msg"}), subject_->Names("C:\\FIDO\\NETMAIL"));
   std::string bytes;
-  ASSERT_TRUE(ReadWholeFile(files(), "C:\\FIDO\\NETMAIL\\new.msg", &bytes, 100).ok());
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\new.msg"), &bytes, 100).ok());
   EXPECT_EQ("abcd", bytes);
-  ASSERT_TRUE(ReadWholeFile(files(), "C:\\FIDO\\NETMAIL\\5.MSG", &bytes, 100).ok());
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\5.MSG"), &bytes, 100).ok());
   EXPECT_EQ("", bytes);  // replaced, under the name it had
-  EXPECT_TRUE(files().Delete("c:\\FIDO\\netmail\\NEW.MSG").ok());
+  EXPECT_TRUE(files().Delete(P("c:\\FIDO\\netmail\\NEW.MSG")).ok());
   EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
 }
 
+TEST_P(FileSystemContract, AsideFileIsPublishedWholeAndReplacesNothing) {
+  std::unique_ptr<AsideFile> aside;
+  ASSERT_TRUE(files().CreateAside(P("C:\\FIDO\\NETMAIL"), &aside).ok());
+  ASSERT_TRUE(aside->Write("head").ok());
+  ASSERT_TRUE(aside->Write(std::string("\0body", 5)).ok());
+  // While it is written, no name a mailer looks for shows it.
+  for (const std::string& name : subject_->Names("C:\\FIDO\\NETMAIL")) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name != "5.MSG") {
+      EXPECT_FALSE(lower.ends_with(".msg")) << name;
+    }
+  }
+  bool taken = false;
+  ASSERT_TRUE(aside->Publish(P("C:\\FIDO\\NETMAIL\\5.msg"), &taken).ok());
+  EXPECT_TRUE(taken);  // 5.MSG, in another letter case
+  ASSERT_TRUE(aside->Publish(P("C:\\FIDO\\NETMAIL\\6.msg"), &taken).ok());
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(aside->Write("late"), DosError::kFileNotOpen);
+  EXPECT_EQ((std::vector<std::string>{"5.MSG", "6.msg"}), subject_->Names("C:\\FIDO\\NETMAIL"));
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\6.MSG"), &bytes, 100).ok());
+  EXPECT_EQ(std::string("head\0body", 9), bytes);
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\5.MSG"), &bytes, 100).ok());
+  EXPECT_EQ("five", bytes);
+
+  // Dropped unpublished, it leaves nothing.
+  ASSERT_TRUE(files().CreateAside(P("C:\\FIDO\\NETMAIL\\"), &aside).ok());
+  ASSERT_TRUE(aside->Write("half a message").ok());
+  aside.reset();
+  EXPECT_EQ((std::vector<std::string>{"5.MSG", "6.msg"}), subject_->Names("C:\\FIDO\\NETMAIL"));
+
+  for (const char* folder : {"C:\\NONE", "Q:\\FIDO"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(files().CreateAside(P(folder), &aside), DosError::kPathNotFound);
+    EXPECT_EQ(nullptr, aside);
+  }
+}
+
+TEST_P(FileSystemContract, ScratchFileIsReadBackAndLeavesNothing) {
+  auto current_folder = [] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = current_folder();
+  std::unique_ptr<ScratchFile> scratch;
+  ASSERT_TRUE(files().CreateScratch(&scratch).ok());
+  ASSERT_TRUE(scratch->Write("line one\r\n").ok());
+  ASSERT_TRUE(scratch->Write("---\r\n").ok());
+  ASSERT_TRUE(scratch->Rewind().ok());
+  std::string back;
+  char buffer[4];
+  for (std::size_t got = 1; got != 0;) {
+    ASSERT_TRUE(scratch->Read(buffer, sizeof buffer, &got).ok());
+    back.append(buffer, got);
+  }
+  EXPECT_EQ("line one\r\n---\r\n", back);
+  EXPECT_TRUE(scratch->Close().ok());
+  EXPECT_EQ(scratch->Write("late"), DosError::kFileNotOpen);
+  scratch.reset();
+  EXPECT_EQ(before, current_folder());
+}
+
+TEST_P(FileSystemContract, ListFolderNamesEveryEntryOrFails) {
+  std::vector<std::string> names;
+  IoStatus status = files().ListFolder(P("c:\\fido"), &names);
+  ASSERT_TRUE(status.ok()) << "every implementation here lists folders";
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {"Chat.Log", "NETMAIL", "RO.TXT"};
+  if (subject_->Has(Kind::kSpecial)) expected.push_back("PIPE");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, names);
+  names.clear();
+  EXPECT_FALSE(files().ListFolder(P("C:\\NONE"), &names).ok());
+  EXPECT_FALSE(files().ListFolder(P("Q:\\FIDO"), &names).ok());
+  EXPECT_EQ(std::vector<std::string>{}, names);
+}
+
 TEST_P(FileSystemContract, CutPathsNeverReachAFile) {
-  ShortText cut = ShortText("C:\\FIDO\\NETMAIL\\") + std::string(250, 'x');
+  ShortText cut = ShortText(P("C:\\FIDO\\NETMAIL\\")) + std::string(250, 'x');
   ASSERT_TRUE(cut.cut());
   const std::vector<std::function<void()>> kVerbs = {
       [&] { std::ignore = files().FileExists(cut); },

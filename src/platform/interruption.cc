@@ -1,52 +1,34 @@
 #include "platform/interruption.h"
 
-#include <signal.h>
-
-#include <initializer_list>
+#include <atomic>
 
 namespace wfy::platform {
 namespace {
 
-volatile sig_atomic_t g_signal = 0;
+// Lock-free, so both a signal handler and Windows' control handler thread
+// may set it.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 bool g_thrown = false;
-
-extern "C" void RecordSignal(int signal) {
-  if (g_signal == 0) g_signal = signal;
-}
 
 }  // namespace
 
-void InstallInterruptionHandlers() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old {};
-    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RecordSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a waiting call returns with EINTR
-    ::sigaction(signal, &action, nullptr);
-  }
+void RecordInterruption(int signal) {
+  int none = 0;
+  g_signal.compare_exchange_strong(none, signal);
 }
 
 void CheckInterrupted() {
-  if (g_signal == 0 || g_thrown) return;
+  int signal = g_signal.load();
+  if (signal == 0 || g_thrown) return;
   g_thrown = true;
-  throw Interrupted{g_signal};
+  throw Interrupted{signal};
 }
 
-int InterruptionSignal() { return g_signal; }
-
-std::string SignalName(int signal) {
-  switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    default: return "signal " + std::to_string(signal);
-  }
-}
+int InterruptionSignal() { return g_signal.load(); }
 
 void SimulateInterruption(int signal) {
-  g_signal = signal;
+  g_signal.store(signal);
   g_thrown = false;
 }
 

@@ -3,8 +3,12 @@
 // are the system's own, and its error codes are DOS's.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
+#include <tuple>
+#include <vector>
 
+#include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/real_file_system.h"
 #include "platform/windows_error.h"
@@ -34,6 +38,17 @@ IoStatus LastError(DosError fallback) {
   return IoStatus(DosErrorFromWindowsError(error, fallback), static_cast<int>(error));
 }
 
+/// The error of a failed lookup of `path`. A drive letter the system does
+/// not have is a missing path, not a missing file (wine says the latter).
+DWORD LookupError(const std::wstring& path) {
+  DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND && path.size() >= 2 && path[1] == L':') {
+    const wchar_t root[] = {path[0], L':', L'\\', L'\0'};
+    if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) error = ERROR_PATH_NOT_FOUND;
+  }
+  return error;
+}
+
 bool IsReadOnly(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_READONLY) != 0; }
 
 bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
@@ -45,7 +60,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 IoStatus OpenFile(const std::wstring& path, DWORD access, DWORD disposition, HANDLE* handle) {
   if (path.empty()) return DosError::kPathNotFound;
   HANDLE h = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastError(DosError::kAccessDenied);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD error = LookupError(path);
+    return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+  }
   BY_HANDLE_FILE_INFORMATION info;
   if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
       IsFolder(info.dwFileAttributes)) {
@@ -69,56 +87,192 @@ IoStatus CloseOwned(HANDLE& handle) {
   return closed ? IoStatus() : LastError(DosError::kDiskWriteError);
 }
 
-class WindowsInputFile : public InputFile {
+/// ReadFile into `buffer`; a run asked to stop ends here.
+IoStatus ReadHandle(HANDLE handle, char* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  if (handle == INVALID_HANDLE_VALUE) return DosError::kFileNotOpen;
+  CheckInterrupted();
+  DWORD chunk = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+  DWORD read = 0;
+  if (!::ReadFile(handle, buffer, chunk, &read, nullptr)) {
+    if (::GetLastError() == ERROR_HANDLE_EOF) return IoStatus();
+    return LastError(DosError::kReadPastEnd);
+  }
+  *got = read;
+  return IoStatus();
+}
+
+IoStatus WriteHandle(HANDLE handle, std::string_view bytes) {
+  if (handle == INVALID_HANDLE_VALUE) return DosError::kFileNotOpen;
+  while (!bytes.empty()) {
+    CheckInterrupted();
+    DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return LastError(DosError::kDiskWriteError);
+    if (written == 0) return DosError::kDiskWriteError;
+    bytes.remove_prefix(written);
+  }
+  return IoStatus();
+}
+
+/// One open handle, closed when dropped.
+class Handle {
  public:
-  explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}
-  ~WindowsInputFile() override {
+  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~Handle() {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
   }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
 
-  IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
-    *got = 0;
-    if (handle_ == INVALID_HANDLE_VALUE) return DosError::kFileNotOpen;
-    DWORD chunk = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-    DWORD read = 0;
-    if (!::ReadFile(handle_, buffer, chunk, &read, nullptr)) {
-      if (::GetLastError() == ERROR_HANDLE_EOF) return IoStatus();
-      return LastError(DosError::kReadPastEnd);
-    }
-    *got = read;
-    return IoStatus();
-  }
-
-  IoStatus Close() override { return CloseOwned(handle_); }
+  HANDLE get() const { return handle_; }
+  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  IoStatus Close() { return CloseOwned(handle_); }
 
  private:
   HANDLE handle_;
+};
+
+class WindowsInputFile : public InputFile {
+ public:
+  explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}
+
+  IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
+    return ReadHandle(handle_.get(), buffer, size, got);
+  }
+  IoStatus Close() override { return handle_.Close(); }
+
+ private:
+  Handle handle_;
 };
 
 class WindowsOutputFile : public OutputFile {
  public:
   explicit WindowsOutputFile(HANDLE handle) : handle_(handle) {}
-  ~WindowsOutputFile() override {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+
+  IoStatus Write(std::string_view bytes) override { return WriteHandle(handle_.get(), bytes); }
+  IoStatus Close() override { return handle_.Close(); }
+
+ private:
+  Handle handle_;
+};
+
+/// A name for a temporary file that no mailer or tosser takes for a message
+/// ("*.msg") and that no other process picks: process id, a counter and the
+/// clock.
+std::wstring TemporaryName() {
+  static unsigned counter = 0;
+  wchar_t name[64];
+  std::swprintf(name, 64, L".wfy-%lu-%u-%llx.tmp", ::GetCurrentProcessId(), ++counter,
+                static_cast<unsigned long long>(::GetTickCount64()));
+  return name;
+}
+
+/// `folder` joined with `name`; an empty folder is the current one.
+std::wstring JoinWide(const std::wstring& folder, const std::wstring& name) {
+  if (folder.empty()) return name;
+  wchar_t last = folder.back();
+  if (last == L'\\' || last == L'/' || last == L':') return folder + name;
+  return folder + L'\\' + name;
+}
+
+/// Creates a new file of a fresh temporary name in `folder`, exclusively.
+IoStatus CreateUniquelyNamed(const std::wstring& folder, DWORD access, DWORD share, DWORD flags,
+                             std::wstring* path, HANDLE* handle) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *path = JoinWide(folder, TemporaryName());
+    *handle = ::CreateFileW(path->c_str(), access, share, nullptr, CREATE_NEW, flags, nullptr);
+    if (*handle != INVALID_HANDLE_VALUE) return IoStatus();
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+    }
+  }
+  return IoStatus(DosError::kAccessDenied, ERROR_FILE_EXISTS);
+}
+
+/// A message written under a temporary name in its folder, flushed, then
+/// moved to its name by a move that replaces nothing. Dropped unpublished,
+/// the temporary file is deleted; only a process killed outright (Task
+/// Manager, TerminateProcess) leaves it.
+class WindowsAsideFile : public AsideFile {
+ public:
+  WindowsAsideFile(HANDLE handle, std::wstring temporary)
+      : handle_(handle), temporary_(std::move(temporary)) {}
+  ~WindowsAsideFile() override {
+    if (temporary_.empty()) return;
+    std::ignore = handle_.Close();
+    ::DeleteFileW(temporary_.c_str());
   }
 
-  IoStatus Write(std::string_view bytes) override {
-    if (handle_ == INVALID_HANDLE_VALUE) return DosError::kFileNotOpen;
-    while (!bytes.empty()) {
-      DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
-      DWORD written = 0;
-      if (!::WriteFile(handle_, bytes.data(), chunk, &written, nullptr)) return LastError(DosError::kDiskWriteError);
-      if (written == 0) return DosError::kDiskWriteError;
-      bytes.remove_prefix(written);
+  IoStatus Write(std::string_view bytes) override { return WriteHandle(handle_.get(), bytes); }
+
+  IoStatus Publish(const ShortText& path, bool* name_taken) override {
+    *name_taken = false;
+    if (temporary_.empty()) return DosError::kFileNotOpen;
+    CheckInterrupted();
+    if (handle_.is_open()) {
+      // On the disk before it has a name a mailer looks for.
+      if (!::FlushFileBuffers(handle_.get())) return LastError(DosError::kDiskWriteError);
+      if (IoStatus status = handle_.Close(); !status.ok()) return status;
     }
+    std::wstring target = WidePath(path.view());
+    if (target.empty()) return DosError::kPathNotFound;
+    // The system's names are blind to letter case: "5.MSG" takes "5.msg".
+    if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      *name_taken = true;
+      return IoStatus();
+    }
+    if (!::MoveFileExW(temporary_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+        *name_taken = true;
+        return IoStatus();
+      }
+      return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+    }
+    temporary_.clear();
     return IoStatus();
   }
 
-  IoStatus Close() override { return CloseOwned(handle_); }
+ private:
+  Handle handle_;
+  std::wstring temporary_;
+};
+
+/// Opened for this process alone and deleted by the system when closed,
+/// even when the process is killed.
+class WindowsScratchFile : public ScratchFile {
+ public:
+  explicit WindowsScratchFile(HANDLE handle) : handle_(handle) {}
+
+  IoStatus Write(std::string_view bytes) override { return WriteHandle(handle_.get(), bytes); }
+  IoStatus Rewind() override {
+    if (!handle_.is_open()) return DosError::kFileNotOpen;
+    CheckInterrupted();
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN)) return LastError(DosError::kReadPastEnd);
+    return IoStatus();
+  }
+  IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
+    return ReadHandle(handle_.get(), buffer, size, got);
+  }
+  IoStatus Close() override { return handle_.Close(); }
 
  private:
-  HANDLE handle_;
+  Handle handle_;
 };
+
+/// The bytes of a name the system gives, in the ANSI code page (the way
+/// back of WidePath).
+std::string NarrowName(const wchar_t* name) {
+  int size = ::WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return std::string();
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, name, -1, narrow.data(), size, nullptr, nullptr);
+  narrow.resize(static_cast<std::size_t>(size) - 1);
+  return narrow;
+}
 
 /// Attributes of the entry at `path`; INVALID_FILE_ATTRIBUTES with the
 /// system's error when there is none.
@@ -134,9 +288,12 @@ DWORD Attributes(const std::wstring& path) {
 
 // Drive folders from the environment are a POSIX host's way to give DOS
 // drives; Windows has drives of its own.
-RealFileSystem::RealFileSystem(EnvironmentLookup environment) : environment_(std::move(environment)) {}
+// Windows has no unnamed files: aside and scratch files always have a name.
+RealFileSystem::RealFileSystem(EnvironmentLookup environment, TemporaryFiles temporary_files)
+    : environment_(std::move(environment)), temporary_files_(temporary_files) {}
 
 bool RealFileSystem::DoFileExists(std::string_view path) {
+  CheckInterrupted();
   HANDLE handle = INVALID_HANDLE_VALUE;
   if (!OpenFile(WidePath(path), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, &handle).ok()) return false;
   if (IoStatus error = CloseOwned(handle); !error.ok()) throw IoFailure(error, "closing", path);
@@ -144,20 +301,24 @@ bool RealFileSystem::DoFileExists(std::string_view path) {
 }
 
 bool RealFileSystem::DoDirectoryExists(std::string_view path) {
+  CheckInterrupted();
   if (path.empty()) return true;
   DWORD attributes = Attributes(WidePath(path));
   return attributes != INVALID_FILE_ATTRIBUTES && IsFolder(attributes);
 }
 
 EntryLookup RealFileSystem::DoLookupEntry(std::string_view path) {
+  CheckInterrupted();
   if (path.empty()) return EntryLookup::kOtherFailure;
-  if (Attributes(WidePath(path)) != INVALID_FILE_ATTRIBUTES) return EntryLookup::kFound;
+  std::wstring wide = WidePath(path);
+  if (Attributes(wide) != INVALID_FILE_ATTRIBUTES) return EntryLookup::kFound;
   // The system tells a missing entry in an existing folder (2) from a
   // missing folder (3) itself.
-  return ::GetLastError() == ERROR_FILE_NOT_FOUND ? EntryLookup::kFileNotFound : EntryLookup::kOtherFailure;
+  return LookupError(wide) == ERROR_FILE_NOT_FOUND ? EntryLookup::kFileNotFound : EntryLookup::kOtherFailure;
 }
 
 IoStatus RealFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) {
+  CheckInterrupted();
   HANDLE handle = INVALID_HANDLE_VALUE;
   if (IoStatus error = OpenFile(WidePath(path), GENERIC_READ, OPEN_EXISTING, &handle); !error.ok()) return error;
   *file = std::make_unique<WindowsInputFile>(handle);
@@ -165,6 +326,7 @@ IoStatus RealFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<Input
 }
 
 IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) {
+  CheckInterrupted();
   HANDLE handle = INVALID_HANDLE_VALUE;
   // CREATE_NEW fails on any existing entry, in any letter case.
   if (IoStatus error = OpenFile(WidePath(path), GENERIC_WRITE, CREATE_NEW, &handle); !error.ok()) return error;
@@ -173,6 +335,7 @@ IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<Outp
 }
 
 IoStatus RealFileSystem::DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) {
+  CheckInterrupted();
   std::wstring wide = WidePath(path);
   DWORD attributes = Attributes(wide);
   // Never through a link: one planted under the fixed temporary name must
@@ -188,6 +351,7 @@ IoStatus RealFileSystem::DoCreateOrReplace(std::string_view path, std::unique_pt
 }
 
 IoStatus RealFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) {
+  CheckInterrupted();
   HANDLE handle = INVALID_HANDLE_VALUE;
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end.
   if (IoStatus error = OpenFile(WidePath(path), FILE_APPEND_DATA | SYNCHRONIZE, OPEN_EXISTING, &handle);
@@ -199,6 +363,7 @@ IoStatus RealFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<Out
 }
 
 IoStatus RealFileSystem::DoDelete(std::string_view path) {
+  CheckInterrupted();
   std::wstring wide = WidePath(path);
   if (wide.empty()) return DosError::kPathNotFound;
   DWORD attributes = Attributes(wide);
@@ -206,6 +371,53 @@ IoStatus RealFileSystem::DoDelete(std::string_view path) {
     return DosError::kAccessDenied;
   }
   if (!::DeleteFileW(wide.c_str())) return LastError(DosError::kAccessDenied);
+  return IoStatus();
+}
+
+IoStatus RealFileSystem::DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) {
+  CheckInterrupted();
+  std::wstring wide = WidePath(folder);
+  if (wide.empty() && !folder.empty()) return DosError::kPathNotFound;
+  std::wstring temporary;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (IoStatus status = CreateUniquelyNamed(wide, GENERIC_WRITE, 0, FILE_ATTRIBUTE_NORMAL, &temporary, &handle);
+      !status.ok()) {
+    return status;
+  }
+  *file = std::make_unique<WindowsAsideFile>(handle, std::move(temporary));
+  return IoStatus();
+}
+
+IoStatus RealFileSystem::DoCreateScratch(std::unique_ptr<ScratchFile>* file) {
+  CheckInterrupted();
+  std::wstring temporary;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (IoStatus status = CreateUniquelyNamed(L"", GENERIC_READ | GENERIC_WRITE, 0,
+                                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, &temporary,
+                                            &handle);
+      !status.ok()) {
+    return status;
+  }
+  *file = std::make_unique<WindowsScratchFile>(handle);
+  return IoStatus();
+}
+
+IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::string>* names) {
+  CheckInterrupted();
+  std::wstring wide = WidePath(folder);
+  if (wide.empty() && !folder.empty()) return DosError::kPathNotFound;
+  WIN32_FIND_DATAW entry;
+  HANDLE find = ::FindFirstFileExW(JoinWide(wide, L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                   nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return LastError(DosError::kPathNotFound);
+  do {
+    std::wstring_view name(entry.cFileName);
+    if (name != L"." && name != L"..") names->push_back(NarrowName(entry.cFileName));
+  } while (::FindNextFileW(find, &entry));
+  DWORD error = ::GetLastError();
+  ::FindClose(find);
+  if (error != ERROR_NO_MORE_FILES) return IoStatus(DosErrorFromWindowsError(error, DosError::kPathNotFound),
+                                                    static_cast<int>(error));
   return IoStatus();
 }
 

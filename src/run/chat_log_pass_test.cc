@@ -264,12 +264,22 @@ TEST_F(ChatLogPassTest, InterruptedRunPutsNoMessageInPlaceAndEndsTheLog) {
     int status;
     const char* log_end;
   } kCases[] = {
+#ifdef _WIN32
+      // The console's events, in the words a Windows user knows them by.
+      {"console close while the transcript is buffered", SIGTERM, 7, 143,
+       "Searching for C:\\TMAIL\\CHAT.LOG... OK!\r\nRun interrupted by console close or shutdown!\r\n---\r\n\r\n\r\n"},
+      {"Ctrl-C while the message is written", SIGINT, 11, 130,
+       "Creating MSG [2:5020/2 -=> 2:5020/1]... \r\nRun interrupted by Ctrl-C!\r\n---\r\n\r\n\r\n"},
+      {"Ctrl-Break while the message is written", SIGBREAK, 11, 149,
+       "Creating MSG [2:5020/2 -=> 2:5020/1]... \r\nRun interrupted by Ctrl-Break!\r\n---\r\n\r\n\r\n"},
+#else
       {"SIGTERM while the transcript is buffered", SIGTERM, 7, 143,
        "Searching for C:\\TMAIL\\CHAT.LOG... OK!\r\nRun interrupted by SIGTERM!\r\n---\r\n\r\n\r\n"},
       {"SIGINT while the message is written", SIGINT, 11, 130,
        "Creating MSG [2:5020/2 -=> 2:5020/1]... \r\nRun interrupted by SIGINT!\r\n---\r\n\r\n\r\n"},
       {"SIGHUP while the message is written", SIGHUP, 11, 129,
        "Creating MSG [2:5020/2 -=> 2:5020/1]... \r\nRun interrupted by SIGHUP!\r\n---\r\n\r\n\r\n"},
+#endif
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
