@@ -328,8 +328,12 @@ IoStatus RealFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<Input
 IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) {
   CheckInterrupted();
   HANDLE handle = INVALID_HANDLE_VALUE;
-  // CREATE_NEW fails on any existing entry, in any letter case.
-  if (IoStatus error = OpenFile(WidePath(path), GENERIC_WRITE, CREATE_NEW, &handle); !error.ok()) return error;
+  // CREATE_NEW fails on any existing entry, in any letter case. Appending
+  // only: another process that opens the same file (a second run's log)
+  // adds its lines after ours instead of over them.
+  if (IoStatus error = OpenFile(WidePath(path), FILE_APPEND_DATA | SYNCHRONIZE, CREATE_NEW, &handle); !error.ok()) {
+    return error;
+  }
   *file = std::make_unique<WindowsOutputFile>(handle);
   return IoStatus();
 }

@@ -40,13 +40,11 @@ TEST(HostEdgesE2E, ScreenWriteToAPipeWithoutReaderIsADiskWriteStop) {
   EXPECT_EQ(std::vector<std::string>{}, ListDir(dir / "NETMAIL"));
 }
 
-TEST(HostEdgesE2E, ClosedStandardOutputNeverLetsScreenTextIntoTheLog) {
-#ifdef WFY_E2E_WINE
-  // Wine keeps the Windows standard output on the POSIX descriptor 1 it found
-  // closed, and hands that number to the next file it opens: the Windows
-  // program cannot see the reuse, so this edge is the POSIX host's only.
-  GTEST_SKIP() << "descriptor reuse inside wine";
-#endif
+// Descriptors closed by ">&-" are POSIX's own edge. (Under wine the Windows
+// program cannot see it: wine keeps its standard output on the descriptor 1
+// it found closed and hands that number to the next file it opens.)
+#ifndef WFY_E2E_WINE
+TEST(HostEdgesE2EPosix, ClosedStandardOutputNeverLetsScreenTextIntoTheLog) {
   TempDir dir;
   LayNode(dir);
   RunResult run = RunNode(dir, StandardOutput::kClosed);
@@ -57,6 +55,7 @@ TEST(HostEdgesE2E, ClosedStandardOutputNeverLetsScreenTextIntoTheLog) {
   EXPECT_NE(std::string::npos, log.find("Creating MSG [2:5020/9 -=> 2:5020/1]... Success!\r\n")) << log;
   EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDir(dir / "NETMAIL"));
 }
+#endif
 
 // A FIFO (nobody writes to it) or /dev/zero where a file is expected counts
 // as no file: each run ends as the documented rule for that file says, and

@@ -130,6 +130,46 @@ TEST(SafeDeliveryE2E, ThreeRunsAtOncePostThreeWholeCopiesOfEveryMessage) {
   EXPECT_LT(log.find("Today:", log.find("Today:") + 1), log.find("Done!")) << "the runs did not overlap";
 }
 
+TEST(SafeDeliveryE2E, CtrlCEndsTheRunWithItsLogAndOnlyWholeMessages) {
+  TempDir node;
+  LayGeneratedNode(node.path(), 3000, 0);
+  MakeDirs(node / "work");
+  MakeDirs(node / "logs");
+  std::vector<std::string> args = kArgs;
+  args.push_back(node / "logs/wfy.log");
+  pid_t pid = StartWfy(node / "work", args, NodeEnv(node.path()));
+  auto messages = [&] {
+    std::size_t count = 0;
+    for (const std::string& name : ListDir(node / "c/TMAIL/NETMAIL")) count += IsMessageName(name);
+    return count;
+  };
+  // In the middle of its messages; the key itself would reach the program as
+  // SIGINT, which wine hands to Windows programs as Ctrl-C.
+  for (int wait = 0; wait < 30000 && messages() < 5; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_GE(messages(), 5u) << "the run posted nothing";
+  ASSERT_EQ(0, kill(pid, SIGINT));
+  EXPECT_EQ(130, WaitForWfy(pid));
+
+  std::string log = ReadFile(node / "logs/wfy.log");
+#ifdef WFY_E2E_WINE
+  EXPECT_TRUE(log.ends_with("\r\nRun interrupted by Ctrl-C!\r\n---\r\n\r\n\r\n")) << log.substr(log.size() - 200);
+#else
+  EXPECT_TRUE(log.ends_with("\r\nRun interrupted by SIGINT!\r\n---\r\n\r\n\r\n")) << log.substr(log.size() - 200);
+#endif
+  std::size_t posted = messages();
+  EXPECT_LT(posted, 3000u) << "the run was not stopped";
+  // The message being put in place when the key came may be there without
+  // its "Success!": the run stops at its next write, the log's.
+  std::size_t successes = Count(log, "Success!\r\n");
+  EXPECT_TRUE(posted == successes || posted == successes + 1) << posted << " posted, " << successes << " logged";
+  for (const std::string& name : ListDir(node / "c/TMAIL/NETMAIL")) {
+    ASSERT_TRUE(IsMessageName(name)) << "stray file " << name;
+    EXPECT_TRUE(ReadFile(node / ("c/TMAIL/NETMAIL/" + name)).ends_with(kTearLine)) << name;
+  }
+  EXPECT_EQ(std::vector<std::string>{}, ListDir(node / "work"));  // no scratch file left
+}
+
+#ifndef WFY_E2E_WINE  // POSIX signals: wine turns SIGTERM and SIGKILL into no Windows event
 struct KillRound {
   int iterations = 0;
   int interrupted = 0;  // runs the signal reached before they finished
@@ -194,7 +234,7 @@ KillRound KillAtRandom(const TempDir& node, int signal, bool named_only, int ite
   return round;
 }
 
-TEST(SafeDeliveryE2E, RunsStoppedAtRandomMomentsLeaveOnlyWholeMessages) {
+TEST(SafeDeliveryE2EPosix, RunsStoppedAtRandomMomentsLeaveOnlyWholeMessages) {
   constexpr int kIterations = 8;
   TempDir node;
   LayGeneratedNode(node.path(), 60, 2000);
@@ -222,6 +262,7 @@ TEST(SafeDeliveryE2E, RunsStoppedAtRandomMomentsLeaveOnlyWholeMessages) {
     }
   }
 }
+#endif
 
 }  // namespace
 }  // namespace wfy::e2e

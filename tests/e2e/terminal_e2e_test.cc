@@ -126,7 +126,7 @@ TEST(TerminalE2EPosix, FatalStopLeavesTheTerminalUsable) {
   EXPECT_NE(std::string::npos, ReadFile(dir / "wfy.log").find("Invalid date format!"));
 }
 
-TEST(TerminalE2E, SigintEndsTheRunAndLeavesTheTerminalUsable) {
+TEST(TerminalE2EPosix, SigintEndsTheRunAndLeavesTheTerminalUsable) {
   TempDir dir;
   MakeDirs(dir / "c/TMAIL/NETMAIL");
   CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node/TMAIL/t-mail.lng", dir / "c/TMAIL/t-mail.lng");

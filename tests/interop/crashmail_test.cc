@@ -170,7 +170,7 @@ TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
   ASSERT_NE(nullptr, notice);
   notice->WriteLine("Sysop: Ivan Sysop");
   notice->WriteLine("--- Wordferry v6.0");
-  notice->Close();
+  ASSERT_TRUE(notice->Close());
 
   std::string chat_msg = memory.Contents("C:\\FIDO\\NETMAIL\\2.msg");
   std::string notice_msg = memory.Contents("C:\\FIDO\\NETMAIL\\3.msg");
