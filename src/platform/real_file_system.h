@@ -20,7 +20,8 @@ namespace wfy::platform {
 /// user including the super-user. Writes go straight to the file.
 /// On Windows (windows_file_system.cc) the same class uses the system's own
 /// paths, letter case, read-only attribute and error codes; the environment
-/// is not used there.
+/// is not used there, and aside and scratch files always have a name
+/// (Windows has no unnamed files).
 class RealFileSystem : public FileSystem {
  public:
   /// How files written aside and scratch files are made. Unnamed files
