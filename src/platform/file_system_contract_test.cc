@@ -340,6 +340,22 @@ TEST_P(FileSystemContract, CreatedFilesKeepTheirNameAndBytes) {
   EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
 }
 
+// Runs that overlap share one log: the one that created it must not write
+// over the lines another appended meanwhile.
+TEST_P(FileSystemContract, CreatedFileIsAppendedToEvenWhenAnotherWriterAppends) {
+  std::unique_ptr<OutputFile> creator, other;
+  ASSERT_TRUE(files().CreateNew(P("C:\\FIDO\\WFY.LOG"), &creator).ok());
+  ASSERT_TRUE(creator->Write("header\r\n").ok());
+  ASSERT_TRUE(files().OpenAppend(P("C:\\FIDO\\WFY.LOG"), &other).ok());
+  ASSERT_TRUE(other->Write("other run\r\n").ok());
+  ASSERT_TRUE(creator->Write("this run\r\n").ok());
+  ASSERT_TRUE(other->Close().ok());
+  ASSERT_TRUE(creator->Close().ok());
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\WFY.LOG"), &bytes, 100).ok());
+  EXPECT_EQ("header\r\nother run\r\nthis run\r\n", bytes);
+}
+
 TEST_P(FileSystemContract, AsideFileIsPublishedWholeAndReplacesNothing) {
   std::unique_ptr<AsideFile> aside;
   ASSERT_TRUE(files().CreateAside(P("C:\\FIDO\\NETMAIL"), &aside).ok());

@@ -435,16 +435,6 @@ TEST_F(RealFileSystemTest, ScratchFileIsReadBackAndHasNoName) {
   ASSERT_EQ(0, ::chdir(before));
 }
 
-TEST_F(RealFileSystemTest, CreatedFileIsAppendedToEvenWhenAnotherWriterAppends) {
-  std::unique_ptr<OutputFile> creator, other;
-  ASSERT_EQ(DosError::kNone, fs_.CreateNew("C:\\WFY.LOG", &creator));
-  ASSERT_EQ(DosError::kNone, creator->Write("header\r\n"));
-  ASSERT_EQ(DosError::kNone, fs_.OpenAppend("C:\\WFY.LOG", &other));
-  ASSERT_EQ(DosError::kNone, other->Write("other run\r\n"));
-  ASSERT_EQ(DosError::kNone, creator->Write("this run\r\n"));
-  EXPECT_EQ("header\r\nother run\r\nthis run\r\n", Bytes("WFY.LOG"));
-}
-
 TEST_F(RealFileSystemTest, AppendFollowsOnlyOurOwnLink) {
   MakeFile("REAL.LOG", "real\r\n");
   ASSERT_EQ(0, ::symlink(Host("REAL.LOG").c_str(), Host("OWN.LOG").c_str()));

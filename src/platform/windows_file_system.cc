@@ -146,15 +146,35 @@ class WindowsInputFile : public InputFile {
   Handle handle_;
 };
 
+/// Access for a file that several runs may append to at once (the log):
+/// writes land at the end, never over another's lines, and reading rights
+/// let each write hold a lock.
+constexpr DWORD kSharedAppend = FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE;
+
 class WindowsOutputFile : public OutputFile {
  public:
-  explicit WindowsOutputFile(HANDLE handle) : handle_(handle) {}
+  enum class Writers { kOnlyUs, kShared };
+  WindowsOutputFile(HANDLE handle, Writers writers) : handle_(handle), writers_(writers) {}
 
-  IoStatus Write(std::string_view bytes) override { return WriteHandle(handle_.get(), bytes); }
+  IoStatus Write(std::string_view bytes) override {
+    if (writers_ == Writers::kOnlyUs || !handle_.is_open()) return WriteHandle(handle_.get(), bytes);
+    // Appends are whole on NTFS, but not on every file system or share (nor
+    // under wine): each write holds the whole file's lock, so that writers
+    // take turns.
+    CheckInterrupted();
+    OVERLAPPED whole{};
+    if (!::LockFileEx(handle_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+      return LastError(DosError::kDiskWriteError);
+    }
+    IoStatus status = WriteHandle(handle_.get(), bytes);
+    ::UnlockFileEx(handle_.get(), 0, MAXDWORD, MAXDWORD, &whole);
+    return status;
+  }
   IoStatus Close() override { return handle_.Close(); }
 
  private:
   Handle handle_;
+  Writers writers_;
 };
 
 /// A name for a temporary file that no mailer or tosser takes for a message
@@ -331,10 +351,10 @@ IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<Outp
   // CREATE_NEW fails on any existing entry, in any letter case. Appending
   // only: another process that opens the same file (a second run's log)
   // adds its lines after ours instead of over them.
-  if (IoStatus error = OpenFile(WidePath(path), FILE_APPEND_DATA | SYNCHRONIZE, CREATE_NEW, &handle); !error.ok()) {
+  if (IoStatus error = OpenFile(WidePath(path), kSharedAppend, CREATE_NEW, &handle); !error.ok()) {
     return error;
   }
-  *file = std::make_unique<WindowsOutputFile>(handle);
+  *file = std::make_unique<WindowsOutputFile>(handle, WindowsOutputFile::Writers::kShared);
   return IoStatus();
 }
 
@@ -350,7 +370,7 @@ IoStatus RealFileSystem::DoCreateOrReplace(std::string_view path, std::unique_pt
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
   if (IoStatus error = OpenFile(wide, GENERIC_WRITE, CREATE_ALWAYS, &handle); !error.ok()) return error;
-  *file = std::make_unique<WindowsOutputFile>(handle);
+  *file = std::make_unique<WindowsOutputFile>(handle, WindowsOutputFile::Writers::kOnlyUs);
   return IoStatus();
 }
 
@@ -358,11 +378,8 @@ IoStatus RealFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<Out
   CheckInterrupted();
   HANDLE handle = INVALID_HANDLE_VALUE;
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end.
-  if (IoStatus error = OpenFile(WidePath(path), FILE_APPEND_DATA | SYNCHRONIZE, OPEN_EXISTING, &handle);
-      !error.ok()) {
-    return error;
-  }
-  *file = std::make_unique<WindowsOutputFile>(handle);
+  if (IoStatus error = OpenFile(WidePath(path), kSharedAppend, OPEN_EXISTING, &handle); !error.ok()) return error;
+  *file = std::make_unique<WindowsOutputFile>(handle, WindowsOutputFile::Writers::kShared);
   return IoStatus();
 }
 

@@ -121,8 +121,11 @@ TEST(SafeDeliveryE2E, ThreeRunsAtOncePostThreeWholeCopiesOfEveryMessage) {
 
   EXPECT_EQ((std::vector<std::string>{"wfy.log"}), ListDir(together / "work"));
   std::string log = ReadFile(together / "work/wfy.log");
-  EXPECT_EQ(3u, Count(log, "Done!\r\n---\r\n\r\n\r\n"));
-  // One write per piece: lines of the runs may interleave, but no byte is lost.
+  EXPECT_EQ(3u, Count(log, "Done!\r\n"));
+  // One write per piece: pieces of the runs may interleave, but no byte is
+  // lost: the log is its header and three entries as long as a run alone's.
+  const std::size_t entry = ReadFile(alone / "work/wfy.log").size() - CreationHeader().size();
+  EXPECT_EQ(CreationHeader().size() + 3 * entry, log.size());
   EXPECT_EQ(static_cast<std::size_t>(3 * kChats), Count(log, "Creating MSG ["));
   EXPECT_EQ(static_cast<std::size_t>(3 * kChats), Count(log, "Success!\r\n"));
   EXPECT_EQ(1u, Count(log, "Log File"));
