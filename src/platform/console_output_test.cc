@@ -71,7 +71,7 @@ TEST(IsUtf8Codeset, KnowsTheSpellings) {
 #ifndef _WIN32  // locales and file descriptors are the POSIX host's
 // Locales named here are not installed anywhere ("xx_XX"), so the name of
 // the variable decides; the first non-empty variable is the one that counts.
-TEST(LocaleUsesUtf8, FallsBackToTheVariablesTextWhenTheLocaleIsMissing) {
+TEST(LocaleUsesUtf8Posix, FallsBackToTheVariablesTextWhenTheLocaleIsMissing) {
   const struct {
     const char* name;
     std::map<std::string, std::string> env;
@@ -97,7 +97,7 @@ TEST(LocaleUsesUtf8, FallsBackToTheVariablesTextWhenTheLocaleIsMissing) {
   }
 }
 
-TEST(DescriptorSink, WritesAllBytesAndThrowsOnFailure) {
+TEST(DescriptorSinkPosix, WritesAllBytesAndThrowsOnFailure) {
   int ends[2];
   ASSERT_EQ(0, ::pipe(ends));
   DescriptorSink(ends[1], "standard output")("hello");

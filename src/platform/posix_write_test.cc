@@ -13,7 +13,7 @@ namespace {
 
 // A non-blocking pipe holds far less than a megabyte, so the write comes back
 // short and then with EAGAIN until the reader makes room.
-TEST(WriteAll, FinishesAfterShortWritesOnAFullPipe) {
+TEST(WriteAllPosix, FinishesAfterShortWritesOnAFullPipe) {
   int ends[2];
   ASSERT_EQ(0, ::pipe(ends));
   ASSERT_EQ(0, ::fcntl(ends[1], F_SETFL, O_NONBLOCK));
@@ -33,7 +33,7 @@ TEST(WriteAll, FinishesAfterShortWritesOnAFullPipe) {
   EXPECT_EQ(bytes, received);
 }
 
-TEST(WriteAll, ReportsTheErrnoOfAFailure) {
+TEST(WriteAllPosix, ReportsTheErrnoOfAFailure) {
   int ends[2];
   ASSERT_EQ(0, ::pipe(ends));
   ::close(ends[1]);

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 /// A fresh folder that stands for drive C: for the duration of one test.
-class RealFileSystemTest : public ::testing::Test {
+class RealFileSystemPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "wfy-fs-XXXXXX").string();
@@ -66,7 +66,7 @@ class RealFileSystemTest : public ::testing::Test {
   RealFileSystem fs_;
 };
 
-TEST_F(RealFileSystemTest, FindsNamesWrittenInAnyLetterCase) {
+TEST_F(RealFileSystemPosixTest, FindsNamesWrittenInAnyLetterCase) {
   MakeFile("FIDO/NETMAIL/LASTREAD", "last");
   MakeFile("FIDO/NETMAIL/5.MSG", "five");
   MakeFile("LOG/Chat.Log", "chat");
@@ -80,7 +80,7 @@ TEST_F(RealFileSystemTest, FindsNamesWrittenInAnyLetterCase) {
   EXPECT_EQ("chat", Read(Host("LOG/Chat.Log")));
 }
 
-TEST_F(RealFileSystemTest, ExactNameWinsThenFirstInByteOrder) {
+TEST_F(RealFileSystemPosixTest, ExactNameWinsThenFirstInByteOrder) {
   MakeFile("DUP/chat.log", "lower");
   MakeFile("DUP/Chat.log", "mixed");
   MakeFile("DUP/CHAT.LOG", "upper");
@@ -89,7 +89,7 @@ TEST_F(RealFileSystemTest, ExactNameWinsThenFirstInByteOrder) {
   EXPECT_EQ("upper", Read("C:\\DUP\\Chat.Log"));  // "CHAT.LOG" < "Chat.log" < "chat.log"
 }
 
-TEST_F(RealFileSystemTest, ShortNamesFindTheFirstSpellingInByteOrder) {
+TEST_F(RealFileSystemPosixTest, ShortNamesFindTheFirstSpellingInByteOrder) {
   MakeFile("SHORT/5.mSg", "later");
   MakeFile("SHORT/5.Msg", "first");
   EXPECT_EQ("first", Read("C:\\SHORT\\5.msg"));  // "5.Msg" < "5.mSg"
@@ -102,13 +102,13 @@ TEST_F(RealFileSystemTest, ShortNamesFindTheFirstSpellingInByteOrder) {
   EXPECT_EQ("digits only", Read("C:\\short\\12"));
 }
 
-TEST_F(RealFileSystemTest, WithoutACapitalsSpellingTheFolderDecides) {
+TEST_F(RealFileSystemPosixTest, WithoutACapitalsSpellingTheFolderDecides) {
   MakeFile("MIX/chat.LOG", "second");
   MakeFile("MIX/Chat.log", "first");
   EXPECT_EQ("first", Read("C:\\MIX\\CHAT.log"));  // "Chat.log" < "chat.LOG"
 }
 
-TEST_F(RealFileSystemTest, FileWithoutWriteBitIsReadOnlyEvenForRoot) {
+TEST_F(RealFileSystemPosixTest, FileWithoutWriteBitIsReadOnlyEvenForRoot) {
   MakeFile("LOG/WFY.LOG", "old\r\n");
   ASSERT_TRUE(fs_.FileExists("C:\\LOG\\WFY.LOG"));
   ::chmod(Host("LOG/WFY.LOG").c_str(), 0444);
@@ -127,7 +127,7 @@ TEST_F(RealFileSystemTest, FileWithoutWriteBitIsReadOnlyEvenForRoot) {
   EXPECT_TRUE(fs_.FileExists("C:\\LOG\\WFY.LOG"));
 }
 
-TEST_F(RealFileSystemTest, FileExistsIsFalseForFoldersAndMissingPaths) {
+TEST_F(RealFileSystemPosixTest, FileExistsIsFalseForFoldersAndMissingPaths) {
   MakeFolder("LOG");
   EXPECT_FALSE(fs_.FileExists("C:\\LOG"));
   EXPECT_FALSE(fs_.FileExists("C:\\LOG\\NONE.LOG"));
@@ -136,7 +136,7 @@ TEST_F(RealFileSystemTest, FileExistsIsFalseForFoldersAndMissingPaths) {
   EXPECT_FALSE(fs_.FileExists(""));
 }
 
-TEST_F(RealFileSystemTest, CreateNewKeepsTheNameAsWrittenInTheResolvedFolder) {
+TEST_F(RealFileSystemPosixTest, CreateNewKeepsTheNameAsWrittenInTheResolvedFolder) {
   MakeFolder("FIDO/NETMAIL");
   mode_t mask = ::umask(027);
   std::unique_ptr<OutputFile> out;
@@ -157,7 +157,7 @@ TEST_F(RealFileSystemTest, CreateNewKeepsTheNameAsWrittenInTheResolvedFolder) {
   EXPECT_EQ(0640u, info.st_mode & 0777u);
 }
 
-TEST_F(RealFileSystemTest, CreateNewNeverReplacesAFileInAnyLetterCase) {
+TEST_F(RealFileSystemPosixTest, CreateNewNeverReplacesAFileInAnyLetterCase) {
   MakeFile("NETMAIL/3.MSG", "keep");
   MakeFolder("NETMAIL/SUB");
   std::unique_ptr<OutputFile> out;
@@ -169,7 +169,7 @@ TEST_F(RealFileSystemTest, CreateNewNeverReplacesAFileInAnyLetterCase) {
   EXPECT_FALSE(fs::exists(Host("NETMAIL/3.msg")));
 }
 
-TEST_F(RealFileSystemTest, CreateFailsWithPathNotFoundWhenTheFolderIsMissing) {
+TEST_F(RealFileSystemPosixTest, CreateFailsWithPathNotFoundWhenTheFolderIsMissing) {
   MakeFile("FILE", "x");
   const char* kPaths[] = {"C:\\NONE\\1.MSG", "Q:\\NETMAIL\\1.MSG", "Q:1.MSG", "C:\\FILE\\1.MSG"};
   for (const char* path : kPaths) {
@@ -182,7 +182,7 @@ TEST_F(RealFileSystemTest, CreateFailsWithPathNotFoundWhenTheFolderIsMissing) {
   EXPECT_EQ(1, std::distance(fs::directory_iterator(root_), fs::directory_iterator()));
 }
 
-TEST_F(RealFileSystemTest, CreateOrReplaceTruncatesButRefusesAFolder) {
+TEST_F(RealFileSystemPosixTest, CreateOrReplaceTruncatesButRefusesAFolder) {
   MakeFile("$$$.$$$", "previous chat");
   std::unique_ptr<OutputFile> out;
   ASSERT_EQ(DosError::kNone, fs_.CreateOrReplace("C:$$$.$$$", &out));
@@ -200,7 +200,7 @@ TEST_F(RealFileSystemTest, CreateOrReplaceTruncatesButRefusesAFolder) {
   EXPECT_EQ(nullptr, out);
 }
 
-TEST_F(RealFileSystemTest, CreateOrReplaceNeverFollowsALink) {
+TEST_F(RealFileSystemPosixTest, CreateOrReplaceNeverFollowsALink) {
   MakeFile("precious.txt", "keep me");
   fs::create_symlink(Host("precious.txt"), Host("$$$.$$$"));
   std::unique_ptr<OutputFile> out;
@@ -209,7 +209,7 @@ TEST_F(RealFileSystemTest, CreateOrReplaceNeverFollowsALink) {
   EXPECT_EQ("keep me", Bytes("precious.txt"));
 }
 
-TEST_F(RealFileSystemTest, LookupEntryTellsTheThreeOutcomesApart) {
+TEST_F(RealFileSystemPosixTest, LookupEntryTellsTheThreeOutcomesApart) {
   MakeFile("NETMAIL/1.MSG", "x");
   MakeFolder("NETMAIL/OLD");
   const struct {
@@ -234,7 +234,7 @@ TEST_F(RealFileSystemTest, LookupEntryTellsTheThreeOutcomesApart) {
   }
 }
 
-TEST_F(RealFileSystemTest, DirectoryExistsLeavesTheWorkingDirectoryAlone) {
+TEST_F(RealFileSystemPosixTest, DirectoryExistsLeavesTheWorkingDirectoryAlone) {
   MakeFolder("FIDO/NETMAIL");
   MakeFile("FIDO/T-MAIL.CTL", "x");
   char before[4096];
@@ -266,7 +266,7 @@ TEST_F(RealFileSystemTest, DirectoryExistsLeavesTheWorkingDirectoryAlone) {
   EXPECT_STREQ(before, after);
 }
 
-TEST_F(RealFileSystemTest, OpenAppendWritesAtTheEnd) {
+TEST_F(RealFileSystemPosixTest, OpenAppendWritesAtTheEnd) {
   MakeFile("WFY.LOG", "first\r\n");
   std::unique_ptr<OutputFile> out;
   ASSERT_EQ(DosError::kNone, fs_.OpenAppend("c:\\wfy.log", &out));
@@ -279,7 +279,7 @@ TEST_F(RealFileSystemTest, OpenAppendWritesAtTheEnd) {
   EXPECT_EQ(DosError::kPathNotFound, fs_.OpenAppend("Q:\\WFY.LOG", &out));
 }
 
-TEST_F(RealFileSystemTest, OpenReadTellsMissingFileFromMissingFolder) {
+TEST_F(RealFileSystemPosixTest, OpenReadTellsMissingFileFromMissingFolder) {
   MakeFolder("NETMAIL");
   std::unique_ptr<InputFile> in;
   EXPECT_EQ(DosError::kFileNotFound, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
@@ -300,7 +300,7 @@ TEST_F(RealFileSystemTest, OpenReadTellsMissingFileFromMissingFolder) {
   EXPECT_EQ(DosError::kFileNotOpen, in->Read(buffer, sizeof buffer, &got));
 }
 
-TEST_F(RealFileSystemTest, DeleteRemovesTheFileInAnyLetterCase) {
+TEST_F(RealFileSystemPosixTest, DeleteRemovesTheFileInAnyLetterCase) {
   MakeFile("$$$.$$$", "x");
   MakeFolder("SUB");
   EXPECT_EQ(DosError::kNone, fs_.Delete("C:\\$$$.$$$"));
@@ -330,7 +330,7 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
-TEST_F(RealFileSystemTest, AsideFileShowsOnlyWhenPublishedAndThenWhole) {
+TEST_F(RealFileSystemPosixTest, AsideFileShowsOnlyWhenPublishedAndThenWhole) {
   for (const auto& kind : kTemporaryFileKinds) {
     SCOPED_TRACE(kind.name);
     fs::remove_all(Host("NETMAIL"));
@@ -364,7 +364,7 @@ TEST_F(RealFileSystemTest, AsideFileShowsOnlyWhenPublishedAndThenWhole) {
   }
 }
 
-TEST_F(RealFileSystemTest, PublishNeverReplacesANameInAnyLetterCase) {
+TEST_F(RealFileSystemPosixTest, PublishNeverReplacesANameInAnyLetterCase) {
   for (const auto& kind : kTemporaryFileKinds) {
     SCOPED_TRACE(kind.name);
     fs::remove_all(Host("NETMAIL"));
@@ -389,7 +389,7 @@ TEST_F(RealFileSystemTest, PublishNeverReplacesANameInAnyLetterCase) {
   }
 }
 
-TEST_F(RealFileSystemTest, DroppedAsideFileLeavesNothing) {
+TEST_F(RealFileSystemPosixTest, DroppedAsideFileLeavesNothing) {
   MakeFolder("NETMAIL");
   for (const auto& kind : kTemporaryFileKinds) {
     SCOPED_TRACE(kind.name);
@@ -406,7 +406,7 @@ TEST_F(RealFileSystemTest, DroppedAsideFileLeavesNothing) {
   }
 }
 
-TEST_F(RealFileSystemTest, ScratchFileIsReadBackAndHasNoName) {
+TEST_F(RealFileSystemPosixTest, ScratchFileIsReadBackAndHasNoName) {
   char before[4096];
   ASSERT_NE(nullptr, ::getcwd(before, sizeof before));
   ASSERT_EQ(0, ::chdir(root_.c_str()));
@@ -435,7 +435,7 @@ TEST_F(RealFileSystemTest, ScratchFileIsReadBackAndHasNoName) {
   ASSERT_EQ(0, ::chdir(before));
 }
 
-TEST_F(RealFileSystemTest, AppendFollowsOnlyOurOwnLink) {
+TEST_F(RealFileSystemPosixTest, AppendFollowsOnlyOurOwnLink) {
   MakeFile("REAL.LOG", "real\r\n");
   ASSERT_EQ(0, ::symlink(Host("REAL.LOG").c_str(), Host("OWN.LOG").c_str()));
   std::unique_ptr<OutputFile> out;
@@ -451,7 +451,7 @@ TEST_F(RealFileSystemTest, AppendFollowsOnlyOurOwnLink) {
   EXPECT_EQ("real\r\nours\r\n", Bytes("REAL.LOG"));
 }
 
-TEST_F(RealFileSystemTest, PendingInterruptionStopsTheNextOperationOnce) {
+TEST_F(RealFileSystemPosixTest, PendingInterruptionStopsTheNextOperationOnce) {
   MakeFile("NETMAIL/LASTREAD", "ab");
   std::unique_ptr<InputFile> in;
   ASSERT_EQ(DosError::kNone, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
@@ -471,7 +471,7 @@ TEST_F(RealFileSystemTest, PendingInterruptionStopsTheNextOperationOnce) {
   SimulateInterruption(0);
 }
 
-TEST(RealFileSystem, TakesTheDriveTableFromTheGivenEnvironment) {
+TEST(RealFileSystemPosix, TakesTheDriveTableFromTheGivenEnvironment) {
   std::string pattern = (fs::temp_directory_path() / "wfy-env-XXXXXX").string();
   ASSERT_NE(nullptr, ::mkdtemp(pattern.data()));
   std::ofstream(pattern + "/X.TXT") << "x";

@@ -8,7 +8,7 @@
 namespace wfy::platform {
 namespace {
 
-TEST(DosErrorFromWindowsError, TakesTheSystemsOwnNumbers) {
+TEST(DosErrorFromWindowsErrorWindows, TakesTheSystemsOwnNumbers) {
   const struct {
     const char* name;
     unsigned long error;
