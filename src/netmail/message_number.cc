@@ -36,9 +36,7 @@ bool MessageNumberOf(std::string_view name, std::uint16_t* number) {
   if (dot == std::string_view::npos || dot == 0 || dot > 5) return false;
   std::string_view digits = name.substr(0, dot);
   std::string_view suffix = name.substr(dot);
-  if (suffix.size() != 4 || (suffix[1] | 0x20) != 'm' || (suffix[2] | 0x20) != 's' || (suffix[3] | 0x20) != 'g') {
-    return false;
-  }
+  if (!EqualIgnoringAsciiCase(suffix, ".msg")) return false;
   if (digits.size() > 1 && digits[0] == '0') return false;
   std::uint32_t value = 0;
   for (char c : digits) {
@@ -48,6 +46,25 @@ bool MessageNumberOf(std::string_view name, std::uint16_t* number) {
   if (value > 0xFFFF) return false;
   *number = static_cast<std::uint16_t>(value);
   return true;
+}
+
+// Looks the folder's entry up and normalises the text, as every numbering
+// does first: the number when that settles it (1 for a missing folder in an
+// existing parent, 0 when it cannot be found), nothing when the folder is
+// there and the count goes on from lastread.
+std::optional<std::uint16_t> SettleFolder(platform::FileSystem& fs, ShortText& folder) {
+  platform::DropTrailingSeparator(folder);
+  switch (fs.LookupEntry(folder)) {
+    case platform::EntryLookup::kFileNotFound:
+      folder.Push('\\');
+      return 1;
+    case platform::EntryLookup::kOtherFailure:
+      return 0;
+    case platform::EntryLookup::kFound:
+      break;
+  }
+  folder.Push('\\');
+  return std::nullopt;
 }
 
 }  // namespace
@@ -74,29 +91,6 @@ std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
   return static_cast<std::uint16_t>(word[0] | (word[1] << 8));
 }
 
-namespace {
-
-// Looks the folder's entry up and normalises the text, as every numbering
-// does first: the number when that settles it (1 for a missing folder in an
-// existing parent, 0 when it cannot be found), nothing when the folder is
-// there and the count goes on from lastread.
-std::optional<std::uint16_t> SettleFolder(platform::FileSystem& fs, ShortText& folder) {
-  platform::DropTrailingSeparator(folder);
-  switch (fs.LookupEntry(folder)) {
-    case platform::EntryLookup::kFileNotFound:
-      folder.Push('\\');
-      return 1;
-    case platform::EntryLookup::kOtherFailure:
-      return 0;
-    case platform::EntryLookup::kFound:
-      break;
-  }
-  folder.Push('\\');
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
   if (std::optional<std::uint16_t> settled = SettleFolder(fs, folder)) return *settled;
   return ProbeAbove(fs, folder, ReadLastRead(fs, folder));
@@ -119,7 +113,7 @@ MessageNumbers::Folder* MessageNumbers::Known(platform::FileSystem& fs, const Sh
   for (const std::string& name : names) {
     std::uint16_t number = 0;
     if (MessageNumberOf(name, &number)) known.state[number] = kNamePresent;
-    if (UpperText(name) == ShortText("LASTREAD")) known.lastread_named = true;
+    if (EqualIgnoringAsciiCase(name, "lastread")) known.lastread_named = true;
   }
   known.listed = true;
   return &known;

@@ -4,6 +4,14 @@
 
 namespace wfy {
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
 ShortText UpperText(const ShortText& text) {
   std::string bytes = text.str();
   for (char& c : bytes) c = AsciiUpper(c);

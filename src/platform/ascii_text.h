@@ -3,12 +3,17 @@
 #ifndef WFY_PLATFORM_ASCII_TEXT_H_
 #define WFY_PLATFORM_ASCII_TEXT_H_
 
+#include <string_view>
+
 #include "platform/short_text.h"
 
 namespace wfy {
 
 /// "a" to "z" become capitals; every other byte stays.
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+/// True when `a` and `b` differ at most in the letter case of "a" to "z".
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 /// The text with AsciiUpper applied to every byte.
 ShortText UpperText(const ShortText& text);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/interruption.h"
@@ -80,13 +81,6 @@ IoStatus OpenFile(const std::wstring& path, DWORD access, DWORD disposition, HAN
   return IoStatus();
 }
 
-IoStatus CloseOwned(HANDLE& handle) {
-  if (handle == INVALID_HANDLE_VALUE) return DosError::kFileNotOpen;
-  BOOL closed = ::CloseHandle(handle);
-  handle = INVALID_HANDLE_VALUE;
-  return closed ? IoStatus() : LastError(DosError::kDiskWriteError);
-}
-
 /// ReadFile into `buffer`; a run asked to stop ends here.
 IoStatus ReadHandle(HANDLE handle, char* buffer, std::size_t size, std::size_t* got) {
   *got = 0;
@@ -127,7 +121,13 @@ class Handle {
 
   HANDLE get() const { return handle_; }
   bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
-  IoStatus Close() { return CloseOwned(handle_); }
+  /// Closes the handle; kFileNotOpen when none is held. It is gone
+  /// afterwards whatever the result.
+  IoStatus Close() {
+    if (handle_ == INVALID_HANDLE_VALUE) return DosError::kFileNotOpen;
+    BOOL closed = ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    return closed ? IoStatus() : LastError(DosError::kDiskWriteError);
+  }
 
  private:
   HANDLE handle_;
@@ -314,9 +314,10 @@ RealFileSystem::RealFileSystem(EnvironmentLookup environment, TemporaryFiles tem
 
 bool RealFileSystem::DoFileExists(std::string_view path) {
   CheckInterrupted();
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  if (!OpenFile(WidePath(path), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, &handle).ok()) return false;
-  if (IoStatus error = CloseOwned(handle); !error.ok()) throw IoFailure(error, "closing", path);
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  if (!OpenFile(WidePath(path), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, &opened).ok()) return false;
+  Handle handle(opened);
+  CheckIo(handle.Close(), "closing", path);
   return true;
 }
 

@@ -111,11 +111,9 @@ void Reporter::CloseLog() {
   WriteLineLog("---");
   WriteLineLog();
   WriteLineLog();
-  if (log_) {
-    platform::IoStatus status = log_->Close();
-    log_.reset();
-    platform::CheckIo(status, "closing", log_path_.view());
-  }
+  platform::IoStatus status = log_->Close();
+  log_.reset();
+  platform::CheckIo(status, "closing", log_path_.view());
 }
 
 void Reporter::LogInterruption(int signal) {

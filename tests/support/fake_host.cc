@@ -15,6 +15,15 @@ namespace {
 using platform::DosError;
 using platform::IoStatus;
 
+// A read from a fake file's bytes at `*pos`, which moves on.
+IoStatus FakeRead(const std::string& bytes, std::size_t* pos, char* buffer, std::size_t size, std::size_t* got) {
+  std::size_t n = std::min(size, bytes.size() - *pos);
+  std::memcpy(buffer, bytes.data() + *pos, n);
+  *pos += n;
+  *got = n;
+  return IoStatus();
+}
+
 class FakeInput : public platform::InputFile {
  public:
   FakeInput(std::string bytes, DosError read_failure, DosError close_failure)
@@ -23,11 +32,7 @@ class FakeInput : public platform::InputFile {
     *got = 0;
     if (closed_) return DosError::kFileNotOpen;
     if (read_failure_ != DosError::kNone) return read_failure_;
-    std::size_t n = std::min(size, bytes_.size() - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    *got = n;
-    return IoStatus();
+    return FakeRead(bytes_, &pos_, buffer, size, got);
   }
   IoStatus Close() override {
     if (closed_) return DosError::kFileNotOpen;
@@ -107,11 +112,7 @@ class FakeScratch : public platform::ScratchFile {
   IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
     *got = 0;
     if (closed_) return DosError::kFileNotOpen;
-    std::size_t n = std::min(size, bytes_.size() - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    *got = n;
-    return IoStatus();
+    return FakeRead(bytes_, &pos_, buffer, size, got);
   }
   IoStatus Close() override {
     if (closed_) return DosError::kFileNotOpen;
