@@ -161,14 +161,18 @@ class WindowsOutputFile : public OutputFile {
     // Appends are whole on NTFS, but not on every file system or share (nor
     // under wine): each write holds the whole file's lock, so that writers
     // take turns.
-    CheckInterrupted();
     OVERLAPPED whole{};
     if (!::LockFileEx(handle_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
       return LastError(DosError::kDiskWriteError);
     }
-    IoStatus status = WriteHandle(handle_.get(), bytes);
-    ::UnlockFileEx(handle_.get(), 0, MAXDWORD, MAXDWORD, &whole);
-    return status;
+    // Released on every way out, the interruption's too: the lock is not
+    // reentrant, and the run's last lines go through this handle.
+    struct Unlock {
+      HANDLE handle;
+      OVERLAPPED* whole;
+      ~Unlock() { ::UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, whole); }
+    } unlock{handle_.get(), &whole};
+    return WriteHandle(handle_.get(), bytes);
   }
   IoStatus Close() override { return handle_.Close(); }
 

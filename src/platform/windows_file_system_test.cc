@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
+#include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/real_file_system.h"
 
@@ -152,6 +155,20 @@ TEST_F(RealFileSystemWindows, CreateOrReplaceEmptiesAFile) {
   EXPECT_EQ(DosError::kNone, out->Write("fresh"));
   EXPECT_EQ(DosError::kNone, out->Close());
   EXPECT_EQ("fresh", Read("$$$.$$$"));
+}
+
+// The run's last lines go through the log's handle after an interruption
+// stopped one of its writes: the write's lock must be gone by then.
+TEST_F(RealFileSystemWindows, LogStaysWritableAfterAnInterruptedWrite) {
+  std::unique_ptr<OutputFile> log;
+  ASSERT_EQ(DosError::kNone, files_.CreateNew(Dos("wfy.log"), &log));
+  ASSERT_EQ(DosError::kNone, log->Write("first\r\n"));
+  SimulateInterruption(SIGINT);
+  EXPECT_THROW(std::ignore = log->Write("never\r\n"), Interrupted);
+  EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));  // waits for ever while the lock is held
+  SimulateInterruption(0);
+  EXPECT_EQ(DosError::kNone, log->Close());
+  EXPECT_EQ("first\r\nlast\r\n", Read("wfy.log"));
 }
 
 }  // namespace
