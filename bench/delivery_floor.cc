@@ -15,22 +15,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix_write.h"
+
 namespace {
 
 int Usage() {
   std::fprintf(stderr, "usage: wfy_bench_delivery_floor FOLDER COUNT SIZE --fsync|--no-fsync\n");
   return 2;
-}
-
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -49,7 +40,7 @@ int main(int argc, char** argv) {
   for (long i = 1; i <= count; ++i) {
     std::string path = folder + "/" + std::to_string(i) + ".msg";
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 || !WriteAll(fd, bytes.data(), bytes.size()) || (sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
+    if (fd < 0 || wfy::platform::WriteAll(fd, bytes) != 0 || (sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
       std::perror(path.c_str());
       return 1;
     }

@@ -16,7 +16,7 @@ if(WFY_TESTS)
   # cmake/wine_e2e_tests.cmake).
   file(GLOB_RECURSE WFY_WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/*_test.cc ${CMAKE_SOURCE_DIR}/tests/support/*.cc)
-  foreach(_name IN ITEMS real_file_system_test posix_write_test fd_test)
+  foreach(_name IN ITEMS real_file_system_test posix_write_test)
     list(REMOVE_ITEM WFY_WINDOWS_TEST_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/${_name}.cc)
   endforeach()
   add_executable(wfy_tests ${WFY_WINDOWS_TEST_SOURCES})

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +17,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "platform/ascii_text.h"
 #include "platform/file_system.h"
 #include "platform/real_file_system.h"
 #include "support/fake_host.h"
@@ -363,11 +363,7 @@ TEST_P(FileSystemContract, AsideFileIsPublishedWholeAndReplacesNothing) {
   ASSERT_TRUE(aside->Write(std::string("\0body", 5)).ok());
   // While it is written, no name a mailer looks for shows it.
   for (const std::string& name : subject_->Names("C:\\FIDO\\NETMAIL")) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name != "5.MSG") {
-      EXPECT_FALSE(lower.ends_with(".msg")) << name;
-    }
+    EXPECT_TRUE(name == "5.MSG" || !UpperText(name).EndsWith(".MSG")) << name;
   }
   bool taken = false;
   ASSERT_TRUE(aside->Publish(P("C:\\FIDO\\NETMAIL\\5.msg"), &taken).ok());

@@ -2,7 +2,6 @@
 // FIFOs and devices where files are expected, paths longer than a text.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 

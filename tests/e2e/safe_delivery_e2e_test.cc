@@ -3,14 +3,11 @@
 // interrupted run leaves nothing in its current folder.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,7 +171,6 @@ TEST(SafeDeliveryE2E, CtrlCEndsTheRunWithItsLogAndOnlyWholeMessages) {
 
 #ifndef WFY_E2E_WINE  // POSIX signals: wine turns SIGTERM and SIGKILL into no Windows event
 struct KillRound {
-  int iterations = 0;
   int interrupted = 0;  // runs the signal reached before they finished
   int messages = 0;     // whole messages checked
 };
@@ -187,7 +183,7 @@ KillRound KillAtRandom(const TempDir& node, int signal, bool named_only, int ite
   // Within the first half of a run alone: the log appears early, and the
   // messages are written in the rest of it.
   std::uniform_int_distribution<long> moment(0, static_cast<long>(run_time.count()) / 2);
-  for (int i = 0; i < iterations; ++i, ++round.iterations) {
+  for (int i = 0; i < iterations; ++i) {
     SCOPED_TRACE("iteration " + std::to_string(i));
     std::filesystem::remove_all(node / "work");
     std::filesystem::remove_all(node / "logs");
@@ -256,7 +252,7 @@ TEST(SafeDeliveryE2EPosix, RunsStoppedAtRandomMomentsLeaveOnlyWholeMessages) {
                    (signal == SIGTERM ? "SIGTERM" : "SIGKILL"));
       KillRound round = KillAtRandom(node, signal, named_only, kIterations, random, whole, run_time);
       std::cout << (named_only ? "named" : "unnamed") << " " << (signal == SIGTERM ? "SIGTERM" : "SIGKILL")
-                << ": " << round.iterations << " runs, " << round.interrupted << " stopped before the end, "
+                << ": " << kIterations << " runs, " << round.interrupted << " stopped before the end, "
                 << round.messages << " whole messages checked (a run alone: "
                 << run_time.count() / 1000 << " ms)\n";
       // A run that finished first proves nothing; timing on a busy machine

@@ -70,9 +70,6 @@ class TmuxScreen {
     }
     return false;
   }
-  void SendKeys(const std::string& keys) {
-    ASSERT_EQ(0, std::system(("tmux -L " + socket_ + " send-keys " + keys).c_str()));
-  }
   // A tmux format, e.g. "#{cursor_flag}".
   std::string Query(const std::string& format) {
     std::string value = Capture("tmux -L " + socket_ + " display -p '" + format + "'");

@@ -15,7 +15,7 @@ status=0
 # A node whose 14/06 chats happened yesterday.
 make_node() {
   rm -rf "$work/node"; mkdir -p "$work/node"
-  cp -R "$2/examples/node/." "$work/node/"
+  cp -R "$1/examples/node/." "$work/node/"
   sed -i "s#^\(--- \)14/06#\1$(date -d yesterday +%d/%m)#" "$work/node/TMAIL/CHAT.LOG"
 }
 # Checks the node's inbound folder and the log of the run just made.
@@ -47,7 +47,7 @@ else
 fi
 
 # The service's command as systemd would run it.
-make_node "$work" "$2"
+make_node "$2"
 value() { sed -n "s/^$1=//p" "$examples/wfy.service"; }
 drive=$(value Environment | sed -n 's/^WFY_DRIVE_C=//p')
 read -r -a command <<<"$(value ExecStart)"
@@ -61,7 +61,7 @@ run_status=0
 check_run wfy.service $run_status "$work/logs/wfy.log"
 
 # The crontab line, run by the shell as cron does.
-make_node "$work" "$2"
+make_node "$2"
 line=$(grep -v '^#' "$examples/wfy.cron" | grep .)
 schedule=$(cut -d' ' -f1-5 <<<"$line")
 [ "$schedule" = "15 0 * * *" ] || { echo "FAIL: unexpected schedule '$schedule'"; status=1; }

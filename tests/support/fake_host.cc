@@ -165,8 +165,7 @@ bool FakeFileSystem::ParentExists(const std::string& key) const {
 void FakeFileSystem::AddFolder(std::string_view path) {
   std::string key = Key(path);
   NoteDrive(key);
-  for (std::string parent = ParentKey(key); !parent.empty() && parent != "/" && parent.back() != ':';
-       parent = ParentKey(parent)) {
+  for (std::string parent = ParentKey(key); !IsTopKey(parent); parent = ParentKey(parent)) {
     if (!entries_.count(parent)) entries_[parent] = std::make_shared<Entry>(Entry{parent, true, false, {}});
   }
   entries_[key] = std::make_shared<Entry>(Entry{std::string(path), true, false, {}});
@@ -181,7 +180,7 @@ void FakeFileSystem::AddFile(std::string_view path, std::string_view bytes, bool
   std::string key = Key(path);
   NoteDrive(key);
   std::string parent = ParentKey(key);
-  if (!parent.empty() && parent != "/" && parent.back() != ':' && !entries_.count(parent)) AddFolder(parent);
+  if (!IsTopKey(parent) && !entries_.count(parent)) AddFolder(parent);
   entries_[key] = std::make_shared<Entry>(Entry{std::string(path), false, read_only, std::string(bytes)});
 }
 
@@ -196,15 +195,20 @@ std::string FakeFileSystem::Contents(std::string_view path) const {
   return it->second->bytes;
 }
 
-std::vector<std::string> FakeFileSystem::FilesIn(std::string_view folder) const {
-  std::string key = Key(folder);
+bool FakeFileSystem::IsTopKey(const std::string& key) { return key.empty() || key == "/" || key.back() == ':'; }
+
+std::vector<std::string> FakeFileSystem::NamesIn(const std::string& key, bool with_folders) const {
   std::vector<std::string> names;
   for (const auto& [entry_key, entry] : entries_) {
-    if (entry->folder || ParentKey(entry_key) != key) continue;
+    if ((entry->folder && !with_folders) || entry_key == key || ParentKey(entry_key) != key) continue;
     std::size_t cut = entry->name.find_last_of("/\\:");
     names.push_back(cut == std::string::npos ? entry->name : entry->name.substr(cut + 1));
   }
   return names;
+}
+
+std::vector<std::string> FakeFileSystem::FilesIn(std::string_view folder) const {
+  return NamesIn(Key(folder), false);
 }
 
 IoStatus FakeFileSystem::NextWriteResult() {
@@ -320,15 +324,8 @@ IoStatus FakeFileSystem::Publish(std::string_view path, const std::shared_ptr<En
 
 platform::IoStatus FakeFileSystem::DoListFolder(std::string_view folder, std::vector<std::string>* names) {
   if (refuse_listing_) return platform::IoStatus(platform::DosError::kAccessDenied);
-  std::string key = Key(folder);
-  bool root = key.empty() || key == "/" || key.back() == ':';
-  auto it = entries_.find(key);
-  if (!root && (it == entries_.end() || !it->second->folder)) return platform::IoStatus(platform::DosError::kPathNotFound);
-  for (const auto& [entry_key, entry] : entries_) {
-    if (entry_key == key || ParentKey(entry_key) != key) continue;
-    std::size_t cut = entry->name.find_last_of("/\\:");
-    names->push_back(cut == std::string::npos ? entry->name : entry->name.substr(cut + 1));
-  }
+  if (!DoDirectoryExists(folder)) return platform::IoStatus(platform::DosError::kPathNotFound);
+  *names = NamesIn(Key(folder), true);
   return platform::IoStatus();
 }
 

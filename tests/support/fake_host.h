@@ -90,6 +90,11 @@ class FakeFileSystem : public platform::FileSystem {
   static std::string Key(std::string_view path);
   static std::string ParentKey(const std::string& key);
   bool ParentExists(const std::string& key) const;
+  /// A key that has no entry of its own: the current folder, the root or a
+  /// drive.
+  static bool IsTopKey(const std::string& key);
+  /// The names (as created) of the entries directly in the folder `key`.
+  std::vector<std::string> NamesIn(const std::string& key, bool with_folders) const;
   /// True for "X:" when drive X exists.
   bool IsKnownDrive(const std::string& key) const;
   void NoteDrive(const std::string& key);
