@@ -10,6 +10,13 @@ namespace {
 
 constexpr std::uint16_t kPrivate = 1;
 
+// Stored messages end a text at its first NUL, so a NUL from the chat log
+// would hide the rest of the text from every reader.
+ShortText NulsShown(ShortText text) {
+  for (std::size_t at = text.Find('\0'); at != std::string::npos; at = text.Find('\0')) text.Replace(at, '?');
+  return text;
+}
+
 }  // namespace
 
 std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock, const ShortText& partner_name,
@@ -17,7 +24,7 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock
                                 const ShortText& own_aka, const ShortText& inbound_dir,
                                 const ShortText& date_text, const ShortText& chat_time,
                                 platform::DosTextReader& transcript_source, MessageNumbers* numbers) {
-  Envelope envelope{.from_name = partner_name,
+  Envelope envelope{.from_name = NulsShown(partner_name),
                     .from_address = partner_address,
                     .to_name = sysop_name,
                     .to_address = own_aka,
@@ -30,12 +37,13 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock
   if (!message) return 1;
 
   message->WriteLine("");
-  // A piece is at most 255 characters; the rest of a longer line is the next
-  // piece, so a "---" there ends the copy just as at the start of a line.
+  // A line longer than 255 characters goes over several body lines; only a
+  // "---" at the start of a line ends the copy.
+  bool line_start = true;
   while (!transcript_source.AtEnd()) {
-    ShortText piece = transcript_source.ReadPiece();
-    if (piece.StartsWith("---")) break;
-    message->WriteLine(piece.view());
+    if (line_start && transcript_source.NextBytesAre("---")) break;
+    ShortText piece = transcript_source.ReadPiece(&line_start);
+    message->WriteLine(NulsShown(std::move(piece)).view());
   }
   message->WriteLine("");
   message->WriteLine(kTearLine);

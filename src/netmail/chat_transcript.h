@@ -16,8 +16,10 @@ namespace wfy::netmail {
 /// Creates the next message in `inbound_dir` from the partner (at
 /// `partner_address`) to the sysop (at `own_aka`), subject "T-Mail Chat",
 /// private, and writes as its body an empty line, the source's lines up to the
-/// first one that begins with "---" (which is consumed), an empty line and the
-/// tear line. Lines longer than 255 characters go over several body lines.
+/// first one that begins with "---" (which is left unread, for the caller to
+/// examine), an empty line and the tear line. Lines longer than 255 characters
+/// go over several body lines; a NUL byte in a line or in the partner's name
+/// is written as "?" (the address is only read for its numbers).
 /// The header's day and time are the chat's (`date_text`, `chat_time`); only
 /// its year is the clock's, read once. Returns 0 when posted; 1 when the
 /// folder yields no number, in which case the source is not read, or when no

@@ -88,15 +88,19 @@ TEST_F(ChatTranscriptTest, BodyIsTheSourceUpToTheSeparator) {
     const char* left_in_source;
   } kCases[] = {
       {"lines as they stand", "Hello\r\n * note\r\n\r\n[10:00]\r\n--- end\r\nafter\r\n",
-       "\r\nHello\r\n * note\r\n\r\n[10:00]\r\n" + tail, "after"},
+       "\r\nHello\r\n * note\r\n\r\n[10:00]\r\n" + tail, "--- end"},
       {"source at its end", "", "\r\n" + tail, ""},
-      {"first line is a separator", "---\r\nnext\r\n", "\r\n" + tail, "next"},
-      {"separator however it goes on", "x\r\n----- more\r\ny\r\n", "\r\nx\r\n" + tail, "y"},
+      {"first line is a separator", "---\r\nnext\r\n", "\r\n" + tail, "---"},
+      {"separator however it goes on", "x\r\n----- more\r\ny\r\n", "\r\nx\r\n" + tail, "----- more"},
       {"600 characters", a255 + a255 + b90 + "\r\nB\r\n",
        "\r\n" + a255 + "\r\n" + a255 + "\r\n" + b90 + "\r\nB\r\n" + tail, ""},
       {"exactly 255 characters", a255 + "\r\nB\r\n", "\r\n" + a255 + "\r\nB\r\n" + tail, ""},
-      {"separator at characters 256 to 258", a255 + "---yyy\r\nZ\r\n", "\r\n" + a255 + "\r\n" + tail, "Z"},
-      {"Ctrl-Z ends the source", "A\r\n\x1A" "B\r\n", "\r\nA\r\n" + tail, ""},
+      {"dashes at characters 256 to 258 are text", a255 + "---yyy\r\nZ\r\n--\r\n",
+       "\r\n" + a255 + "\r\n---yyy\r\nZ\r\n--\r\n" + tail, ""},
+      {"dashes after 255 characters and a line end", a255 + "\r\n---\r\n", "\r\n" + a255 + "\r\n" + tail, "---"},
+      {"Ctrl-Z end mark ends the source", "A\r\n\x1A\r\n", "\r\nA\r\n" + tail, ""},
+      {"Ctrl-Z before text is text", "A\r\n\x1A" "B\r\n", "\r\nA\r\n\x1A" "B\r\n" + tail, ""},
+      {"NUL is written as a question mark", std::string("A\0B\0\r\n", 6), "\r\nA?B?\r\n" + tail, ""},
       {"lone LF is text", "A\nB\r\n", "\r\nA\nB\r\n" + tail, ""},
       {"last line without line end", "A\r\nB", "\r\nA\r\nB\r\n" + tail, ""},
   };
@@ -108,6 +112,15 @@ TEST_F(ChatTranscriptTest, BodyIsTheSourceUpToTheSeparator) {
     EXPECT_EQ(c.body, Body());
     EXPECT_EQ(ShortText(c.left_in_source), reader_->ReadLine());
   }
+}
+
+TEST_F(ChatTranscriptTest, NulInTheSendersNameIsAQuestionMark) {
+  fs_.AddFile("chat.txt", "Hi\r\n");
+  input_ = platform::OpenForReading(fs_, "chat.txt");
+  reader_ = std::make_unique<platform::DosTextReader>(*input_, "chat.txt");
+  ASSERT_EQ(0, PostChatTranscript(fs_, clock_, std::string("Ser\0gey", 7), "2:461/77", "Ivan Sysop", "2:461/1",
+                                  kInbound, "05/11", "14:22:00", *reader_));
+  EXPECT_EQ(Padded("Ser?gey", 36), fs_.Contents(kMessage).substr(0, 36));
 }
 
 TEST_F(ChatTranscriptTest, NoNumberLeavesTheSourceUnread) {

@@ -71,10 +71,12 @@ std::optional<std::uint16_t> SettleFolder(platform::FileSystem& fs, ShortText& f
 
 std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
   ShortText path = folder + "lastread";
-  if (!fs.FileExists(path)) return 0;
-
+  // Editors may keep lastread read-only: a file that opens for reading is
+  // read, whether or not it could be written. One that does not open (none
+  // there, a folder, no read access) counts as 0.
+  if (path.cut()) platform::CheckIo(platform::DosError::kPathNotFound, "finding", path.view());
   std::unique_ptr<platform::InputFile> file;
-  platform::CheckIo(fs.OpenRead(path, &file), "opening", path.view());
+  if (!fs.OpenRead(path, &file).ok()) return 0;
   unsigned char word[2];
   std::size_t have = 0;
   while (have < sizeof word) {

@@ -56,8 +56,8 @@ const NumberingCase kNumberingCases[] = {
     {"trailing slash counts as backslash", {{"/srv/mail/1.msg", ""}}, "/srv/mail/", 2, "/srv/mail\\"},
     {"read-only message counts as free",
      {{"C:\\MAIL\\IN\\1.msg", ""}, {"C:\\MAIL\\IN\\2.msg", "", true}}, "C:\\MAIL\\IN", 2, "C:\\MAIL\\IN\\"},
-    {"a read-only lastread counts as absent",
-     {{"C:\\MAIL\\IN\\lastread", Word(10, 0), true}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
+    {"a read-only lastread is read",
+     {{"C:\\MAIL\\IN\\lastread", Word(10, 0), true}}, "C:\\MAIL\\IN", 11, "C:\\MAIL\\IN\\"},
     {"a plain file as folder is found", {{"C:\\MAIL\\IN", "x"}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
     {"missing folder in an existing parent",
      {{"C:\\MAIL\\other.txt", ""}}, "C:\\MAIL\\IN", 1, "C:\\MAIL\\IN\\"},
@@ -178,8 +178,6 @@ TEST(ReadLastRead, ShortOrUnreadableFileStopsTheRun) {
   } kCases[] = {
       {"empty file", "", DosError::kNone, DosError::kNone, DosError::kNone, DosError::kReadPastEnd, "reading"},
       {"one byte", "\x07", DosError::kNone, DosError::kNone, DosError::kNone, DosError::kReadPastEnd, "reading"},
-      {"open fails", Word(1, 0), DosError::kAccessDenied, DosError::kNone, DosError::kNone, DosError::kAccessDenied,
-       "opening"},
       {"read fails", Word(1, 0), DosError::kNone, DosError::kDiskWriteError, DosError::kNone,
        DosError::kDiskWriteError, "reading"},
       {"close fails", Word(1, 0), DosError::kNone, DosError::kNone, DosError::kFileNotOpen, DosError::kFileNotOpen,
@@ -203,10 +201,15 @@ TEST(ReadLastRead, ShortOrUnreadableFileStopsTheRun) {
   }
 }
 
-TEST(ReadLastRead, AbsentFileIsZero) {
+TEST(ReadLastRead, FileThatDoesNotOpenIsZero) {
   FakeFileSystem fs;
   fs.AddFolder("C:\\IN");
   EXPECT_EQ(0, ReadLastRead(fs, "C:\\IN\\"));
+  fs.AddFolder("C:\\IN\\LASTREAD");
+  EXPECT_EQ(0, ReadLastRead(fs, "C:\\IN\\"));
+  fs.AddFile("C:\\OTHER\\lastread", Word(7, 0));
+  fs.FailOpen("C:\\OTHER\\lastread", platform::DosError::kAccessDenied);
+  EXPECT_EQ(0, ReadLastRead(fs, "C:\\OTHER\\"));
 }
 
 }  // namespace

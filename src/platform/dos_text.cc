@@ -60,27 +60,42 @@ std::size_t LineEnd(const char* start, std::size_t length) {
 }  // namespace
 
 DosTextReader::DosTextReader(InputFile& file, std::string path)
-    : file_(file), path_(std::move(path)), buffer_(new char[kBufferSize]) {}
+    : file_(file), path_(std::move(path)), buffer_(new char[kBufferSize]), capacity_(kBufferSize) {}
 
 bool DosTextReader::Ensure(std::size_t count) {
   while (end_ - begin_ < count && !eof_) {
-    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, filled_ - begin_);
     end_ -= begin_;
+    filled_ -= begin_;
     begin_ = 0;
+    if (filled_ == capacity_) {
+      // Only a run of end-mark bytes as long as the buffer gets here.
+      std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
+      std::memcpy(larger.get(), buffer_.get(), filled_);
+      buffer_ = std::move(larger);
+      capacity_ *= 2;
+    }
     std::size_t got = 0;
-    CheckIo(file_.Read(buffer_.get() + end_, kBufferSize - end_, &got), "reading", path_);
+    CheckIo(file_.Read(buffer_.get() + filled_, capacity_ - filled_, &got), "reading", path_);
     if (got == 0) {
-      eof_ = true;
+      eof_ = true;  // held bytes, if any, were the end mark: they stay unread
       break;
     }
-    // A Ctrl-Z ends the file: what follows it is never looked at.
-    if (const void* ctrl_z = std::memchr(buffer_.get() + end_, kCtrlZ, got)) {
-      got = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - (buffer_.get() + end_));
-      eof_ = true;
-    }
-    end_ += got;
+    filled_ += got;
+    HoldPossibleEndMark(filled_ - got);
   }
   return end_ - begin_ >= count;
+}
+
+void DosTextReader::HoldPossibleEndMark(std::size_t from) {
+  auto mark_byte = [](char c) { return c == kCtrlZ || c == '\r' || c == '\n'; };
+  const char* base = buffer_.get();
+  std::size_t run = filled_;
+  while (run > from && mark_byte(base[run - 1])) --run;
+  // New bytes that all may belong to the mark leave what was held held.
+  if (run == from && end_ < from) return;
+  const void* ctrl_z = std::memchr(base + run, kCtrlZ, filled_ - run);
+  end_ = ctrl_z ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - base) : filled_;
 }
 
 bool DosTextReader::Fill() { return Ensure(1); }
@@ -181,11 +196,17 @@ void DosTextReader::ReadLine(ShortText& line) {
   if (longer) line.MarkCut();
 }
 
-ShortText DosTextReader::ReadPiece() {
+ShortText DosTextReader::ReadPiece(bool* line_done) {
   scratch_.clear();
   TakeUntilLineEnd(&scratch_, ShortText::kMaxLength);
+  const int next = Peek();
   SkipLineEnd();
+  if (line_done != nullptr) *line_done = next == '\r' || next == -1;
   return ShortText(scratch_);
+}
+
+bool DosTextReader::NextBytesAre(std::string_view prefix) {
+  return Ensure(prefix.size()) && std::memcmp(buffer_.get() + begin_, prefix.data(), prefix.size()) == 0;
 }
 
 std::unique_ptr<InputFile> OpenForReading(FileSystem& fs, const ShortText& path) {

@@ -16,14 +16,18 @@ inline constexpr char kCtrlZ = 26;
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 /// Reads a DOS text file as DOS programs do: a line ends at CR, and an LF right
-/// after that CR belongs to the line end (an LF alone is an ordinary byte); a
-/// Ctrl-Z byte ends the file. A read failure throws IoFailure naming `path`.
-/// Reads through a fixed buffer, so memory stays flat whatever the file's size.
+/// after that CR belongs to the line end (an LF alone is an ordinary byte). A
+/// Ctrl-Z byte ends the file only where nothing but Ctrl-Z, CR and LF bytes
+/// follows it (the mark DOS editors leave at the end); anywhere else it is an
+/// ordinary byte, so a line-noise byte in the middle loses nothing after it.
+/// A read failure throws IoFailure naming `path`. Reads through a fixed
+/// buffer, so memory stays flat whatever the file's size (a run of CR, LF and
+/// Ctrl-Z bytes longer than the buffer is held whole until its end is seen).
 class DosTextReader {
  public:
   DosTextReader(InputFile& file, std::string path);
 
-  /// True at the end of the file or at a Ctrl-Z.
+  /// True at the end of the file or at the Ctrl-Z that ends it.
   bool AtEnd();
   /// The next byte, or -1 at the end.
   int Peek();
@@ -36,7 +40,12 @@ class DosTextReader {
   void ReadLine(ShortText& line);
   /// Up to 255 bytes of the current line. The line end is consumed only when it
   /// follows directly; otherwise the rest of the line is the next piece.
-  ShortText ReadPiece();
+  /// `line_done`, when given, tells whether the line ended with this piece.
+  ShortText ReadPiece(bool* line_done = nullptr);
+  /// True when the bytes from the current position on begin with `prefix`;
+  /// nothing is consumed. At a line start, it tells what the next line begins
+  /// with without reading it.
+  bool NextBytesAre(std::string_view prefix);
   /// Skips whole lines, from the current position on (it counts as a line
   /// start), up to the first that begins with `prefix`; false when the end
   /// comes first. The buffer is searched in bulk for line starts that hold the
@@ -48,6 +57,10 @@ class DosTextReader {
   bool Fill();  // false at the end of the file
   /// Makes at least `count` bytes available, reading on; false at the end.
   bool Ensure(std::size_t count);
+  /// After bytes from `from` on were read: where the bytes that may be the
+  /// file's closing Ctrl-Z mark begin (they are held back until the bytes
+  /// after them are seen).
+  void HoldPossibleEndMark(std::size_t from);
   /// Appends bytes up to the line end (or the end) to `out`, at most `limit`.
   void TakeUntilLineEnd(std::string* out, std::size_t limit);
   /// Consumes a CR and the LF right after it, if the next byte is a CR.
@@ -61,9 +74,11 @@ class DosTextReader {
   std::string path_;
   std::string scratch_;
   std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  bool eof_ = false;
+  std::size_t end_ = 0;     // the end of the bytes known to be text
+  std::size_t filled_ = 0;  // the end of the bytes read; those past end_ are held
+  bool eof_ = false;        // the file's last byte has been read
 };
 
 /// Opens `path` for reading; a failure throws IoFailure ("opening").

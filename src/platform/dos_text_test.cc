@@ -70,10 +70,16 @@ TEST(DosTextReader, SplitsLinesTheDosWay) {
       {"lone LF is text", "A\nB\r\nC", {"A\nB", "C"}},
       {"LF-only file is one line", "A\nB\nC\n", {"A\nB\nC\n"}},
       {"CR CR gives an empty line", "A\r\rB", {"A", "", "B"}},
-      {"Ctrl-Z ends the file", "A\r\n\x1A" "B\r\n", {"A"}},
-      {"Ctrl-Z inside a line", "AB\x1A" "CD\r\nE", {"AB"}},
+      {"Ctrl-Z at the end ends the file", "A\r\n\x1A", {"A"}},
+      {"Ctrl-Z right after the last line", "A\x1A", {"A"}},
+      {"end mark of Ctrl-Z, CR and LF", "A\r\n\x1A\r\n\x1A\x1A\r\n", {"A"}},
+      {"line ends before the mark stay", "A\r\r\x1A", {"A", ""}},
+      {"Ctrl-Z followed by text is text", "A\r\n\x1A" "B\r\n", {"A", "\x1A" "B"}},
+      {"Ctrl-Z inside a line", "AB\x1A" "CD\r\nE", {"AB\x1A" "CD", "E"}},
+      {"Ctrl-Z and line ends before text", "A\x1A\r\n\x1A\nB", {"A\x1A", "\x1A\nB"}},
       {"empty file has no lines", "", {}},
-      {"file starting with Ctrl-Z", "\x1A" "A", {}},
+      {"file of Ctrl-Z only", "\x1A\x1A", {}},
+      {"file starting with Ctrl-Z", "\x1A" "A", {"\x1A" "A"}},
       {"last line without line end", "A\r\nB", {"A", "B"}},
       {"long line keeps 255, rest skipped", long_line + "\r\nnext", {std::string(255, 'a'), "next"}},
       {"line of exactly 255", std::string(255, 'c') + "\r\nX", {std::string(255, 'c'), "X"}},
@@ -148,9 +154,10 @@ TEST(DosTextReader, FindsSeparatorLinesWhereverTheBufferSplitsThem) {
       {"LF-only lines", "\n---\n---\n", {}},
       {"two dashes are no separator", "\r--\r\n-\r\n--", {}},
       {"dashes inside a line", "\ra---b\r\n-- -\r\n", {}},
-      {"Ctrl-Z inside the dashes", "\r--\x1A-\r\n--- b", {}},
-      {"Ctrl-Z right after the dashes", "\r---\x1A\r\n--- b", {"---"}},
-      {"Ctrl-Z before the line start", "\x1A\r--- b", {}},
+      {"Ctrl-Z inside the dashes", "\r--\x1A-\r\n--- b", {"--- b"}},
+      {"Ctrl-Z right after the dashes", "\r---\x1A\r\n--- b", {"---\x1A", "--- b"}},
+      {"Ctrl-Z before the line start", "\x1A\r--- b", {"--- b"}},
+      {"dashes behind the end mark", "\r---\r\n\x1A\r\n", {"---"}},
       {"dashes cut by the file end", "\r--", {}},
       {"dashes as the last bytes", "\r---", {"---"}},
       {"line of 255, then dashes: rest of the line", "\r" + std::string(255, 'a') + "---b\r--- c", {"--- c"}},
@@ -190,7 +197,10 @@ TEST(DosTextReader, TheSearchStartsWithTheCurrentPosition) {
 class LineModel {
  public:
   explicit LineModel(std::string_view bytes) {
-    bytes = bytes.substr(0, bytes.find(kCtrlZ));
+    // The end mark: a Ctrl-Z with nothing but Ctrl-Z, CR and LF after it.
+    std::size_t tail = bytes.find_last_not_of("\x1A\r\n");
+    tail = tail == std::string_view::npos ? 0 : tail + 1;
+    bytes = bytes.substr(0, bytes.find(kCtrlZ, tail));
     std::size_t at = 0;
     while (at < bytes.size()) {
       std::size_t cr = bytes.find('\r', at);
@@ -243,9 +253,14 @@ TEST(DosTextReader, BulkSearchAgreesWithLineByLineReading) {
     const std::size_t tokens = round % 50 == 0 ? 40000 : below(300);
     for (std::size_t i = 0; i < tokens; ++i) {
       std::size_t roll = below(1000);
-      if (roll == 0) bytes += kCtrlZ;
+      if (roll < 3) bytes += kCtrlZ;
       else if (roll < 10) bytes += std::string(250 + below(20), 'L');
       else bytes += kTokens[below(kTokens.size())];
+    }
+    // Half the files close with an end mark of Ctrl-Z, CR and LF bytes.
+    if (round % 2 == 1) {
+      for (std::size_t i = below(6); i > 0; --i) bytes += std::string("\x1A\r\n").substr(below(3), 1);
+      bytes += kCtrlZ;
     }
     DribblingInput input(bytes, static_cast<std::uint32_t>(round), round % 3 == 0 ? 7 : 70000);
     DosTextReader reader(input, "T.TXT");
@@ -265,18 +280,60 @@ TEST(DosTextReader, BulkSearchAgreesWithLineByLineReading) {
   }
 }
 
-TEST(DosTextReader, CtrlZEndsTheFileWhereverItFalls) {
+TEST(DosTextReader, CtrlZIsTextUnlessOnlyTheEndMarkFollowsWhereverItFalls) {
+  // Around the first and second refill, and a mark longer than the buffer.
   for (std::size_t at : {std::size_t{0}, std::size_t{65535}, std::size_t{65536}, std::size_t{70000}}) {
     SCOPED_TRACE(at);
-    std::string bytes(at, 'a');
-    bytes += "\x1A---\r\nafter the end\r\n";
-    testing::FakeFileSystem fs;
-    fs.AddFile("T.TXT", bytes);
-    auto file = OpenForReading(fs, "T.TXT");
-    DosTextReader reader(*file, "T.TXT");
-    EXPECT_FALSE(reader.SkipToLineStartingWith("---"));
-    EXPECT_TRUE(reader.AtEnd());
+    const std::string before(at, 'a');
+    const std::string long_mark(200000, '\x1A');
+    const struct {
+      const char* name;
+      std::string tail;
+      std::vector<std::string> found;
+    } kCases[] = {
+        {"text after Ctrl-Z", "\x1A\r\n--- b\r\n", {"--- b"}},
+        {"end mark only", "\x1A\r\n--- b\r\n\x1A\r\n\x1A", {"--- b"}},
+        {"long end mark", "\r\n--- b\r\n" + long_mark, {"--- b"}},
+        {"long run of Ctrl-Z, then text", "\r\n" + long_mark + "\r--- c", {"--- c"}},
+    };
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.name);
+      const std::string bytes = before + c.tail;
+      EXPECT_EQ(c.found, SeparatorLines(bytes));
+      DribblingInput input(bytes, 7, 4000);
+      DosTextReader reader(input, "T.TXT");
+      std::vector<std::string> found;
+      while (reader.SkipToLineStartingWith("---")) found.push_back(reader.ReadLine().str());
+      EXPECT_EQ(c.found, found);
+    }
   }
+}
+
+TEST(DosTextReader, NextBytesAreLooksWithoutConsuming) {
+  testing::FakeFileSystem fs;
+  fs.AddFile("T.TXT", "--x\r\n--- a\r\n--");
+  auto file = OpenForReading(fs, "T.TXT");
+  DosTextReader reader(*file, "T.TXT");
+  EXPECT_FALSE(reader.NextBytesAre("---"));
+  EXPECT_EQ("--x", reader.ReadLine().str());
+  EXPECT_TRUE(reader.NextBytesAre("---"));
+  EXPECT_EQ("--- a", reader.ReadLine().str());
+  EXPECT_FALSE(reader.NextBytesAre("---"));  // the file ends first
+  EXPECT_EQ("--", reader.ReadLine().str());
+}
+
+TEST(DosTextReader, PiecesTellWhereTheLineEnds) {
+  testing::FakeFileSystem fs;
+  fs.AddFile("T.TXT", std::string(255, 'a') + "\r\n" + std::string(256, 'b') + "\r\n\r\nz");
+  auto file = OpenForReading(fs, "T.TXT");
+  DosTextReader reader(*file, "T.TXT");
+  const std::vector<std::pair<std::size_t, bool>> kPieces = {{255, true}, {255, false}, {1, true}, {0, true}, {1, true}};
+  for (const auto& [size, done] : kPieces) {
+    bool line_done = !done;
+    EXPECT_EQ(size, reader.ReadPiece(&line_done).size());
+    EXPECT_EQ(done, line_done);
+  }
+  EXPECT_TRUE(reader.AtEnd());
 }
 
 TEST(DosTextReader, ReadFailureIsAnIoStopNamingThePath) {

@@ -55,6 +55,7 @@ class ShortText {
   /// Marks the text as having lost bytes (a line read in part).
   void MarkCut() { cut_ = true; }
   void PopBack() { bytes_.pop_back(); }
+  void Replace(std::size_t pos, char c) { bytes_[pos] = c; }
   void Erase(std::size_t pos, std::size_t count) { bytes_.erase(pos, count); }
   /// Keeps at most the first `length` bytes (for fields declared shorter than 255).
   void Truncate(std::size_t length) {

@@ -30,6 +30,9 @@ class ChatLogScan {
  public:
   ChatLogScan(Run& run, platform::DosTextReader& log) : run_(run), s_(run.settings), log_(log) {}
 
+  // A line beginning with "---" ends whatever chat is being read, and is left
+  // unread: the search for the next header then examines it like any other,
+  // so a chat without its end line never swallows the next chat's header.
   void Scan() {
     for (;;) {
       if (log_.AtEnd()) return;
@@ -45,43 +48,58 @@ class ChatLogScan {
       if (!s_.AliasPath.empty()) config::ResolveAlias(run_.host.fs, s_.AliasPath, address);
       if (name == s_.SysOpName) continue;
       ShortText chat_time = current_.Sub(10, 5);
+      if (log_.NextBytesAre(kSeparator)) continue;  // nobody typed: an empty chat
       log_.ReadLine(current_);
       // Dropped with the chat: whatever ends it, nothing is left behind.
       std::unique_ptr<platform::ScratchFile> temp;
       bool buffered = current_.StartsWith(("[" + name).view());
-      if (buffered) temp = BufferPartnerBlock();
-      if (!Qualifies(buffered ? kSeparator : "[")) continue;
+      bool qualifies;
+      if (buffered) {
+        temp = BufferPartnerBlock(&qualifies);
+      } else {
+        qualifies = Qualifies("[");
+      }
+      if (!qualifies) continue;
       Post(name, address, chat_time, temp.get());
       if (temp) platform::CheckIo(temp->Close(), "closing", kTempTranscript);
     }
   }
 
  private:
-  // Copies the partner's block, up to the next bracket line, to a new
-  // temporary transcript and ends it with a separator line.
-  std::unique_ptr<platform::ScratchFile> BufferPartnerBlock() {
+  // Copies the partner's block, up to the next line that begins with "[" or
+  // "---", to a new temporary transcript, whole lines however long, and ends
+  // it with a separator line. `qualifies` is the content test's verdict: a
+  // block ended by a "---" line or by the log's end was never answered.
+  std::unique_ptr<platform::ScratchFile> BufferPartnerBlock(bool* qualifies) {
     std::unique_ptr<platform::ScratchFile> file;
     platform::CheckIo(run_.host.fs.CreateScratch(&file), "creating", kTempTranscript);
-    while (!log_.AtEnd()) {
-      log_.ReadLine(current_);
-      if (current_.StartsWith("[")) break;
-      WriteTempLine(*file, current_);
+    *qualifies = true;
+    while (!log_.AtEnd() && !log_.NextBytesAre(kSeparator)) {
+      if (log_.NextBytesAre("[")) {
+        log_.ReadLine(current_);
+        *qualifies = Qualifies(kSeparator);
+        break;
+      }
+      line_.clear();
+      for (bool line_done = false; !line_done;) line_ += log_.ReadPiece(&line_done).view();
+      line_ += platform::kLineEnd;
+      WriteTemp(*file, line_);
     }
-    WriteTempLine(*file, kSeparator);
+    WriteTemp(*file, std::string(kSeparator) + std::string(platform::kLineEnd));
     return file;
   }
 
-  static void WriteTempLine(platform::ScratchFile& file, const ShortText& line) {
-    std::string bytes = line.str();
-    bytes += platform::kLineEnd;
+  static void WriteTemp(platform::ScratchFile& file, std::string_view bytes) {
     platform::CheckIo(file.Write(bytes), "writing", kTempTranscript);
   }
 
   // The content test: the first line that is neither empty nor a note line
-  // must begin with `end_marker`; reaching the log's end also qualifies.
+  // must begin with `end_marker`; reaching the log's end also qualifies. A
+  // "---" line decides without being read.
   bool Qualifies(const char* end_marker) {
     for (;;) {
       if (log_.AtEnd()) return true;
+      if (log_.NextBytesAre(kSeparator)) return std::string_view(end_marker) == kSeparator;
       log_.ReadLine(current_);
       if (current_.empty() || current_.StartsWith(" *")) continue;
       return current_.StartsWith(end_marker);
@@ -122,6 +140,7 @@ class ChatLogScan {
   RunSettings& s_;
   platform::DosTextReader& log_;
   ShortText current_;
+  std::string line_;  // a line of the partner's block, whole
 };
 
 // Settles AliasPath: empty when aliases are not used.

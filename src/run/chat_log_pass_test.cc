@@ -196,20 +196,96 @@ TEST_F(ChatLogPassTest, TheSysopsOwnChatIsSkippedButCaseCounts) {
   EXPECT_EQ("sergey sysop", std::string(Message(1).c_str()));
 }
 
-TEST_F(ChatLogPassTest, HeaderFollowedByHeaderAndHeaderOnTheLastLine) {
+TEST_F(ChatLogPassTest, EmptyChatLeavesTheNextHeaderAndHeaderOnTheLastLineIsNotHandled) {
   SetChatLog({
       "--- 14/06 10:00 Chat with: First, 2:5020/2",
       "--- 14/06 10:05 Chat with: Second, 2:5020/3",
-      "[First]",
-      "text of the first",
+      "[Second]",
+      "text of the second",
       "--- 14/06 10:09 end of chat",
       "--- 14/06 11:00 Chat with: Last, 2:5020/4",
   });
   ASSERT_EQ(0, RunFor("14/06"));
-  // The second header is only the line after the first; the last is not handled.
   ASSERT_EQ((std::vector<std::string>{"1.msg"}), Messages());
-  EXPECT_EQ("First", std::string(Message(1).c_str()));
-  EXPECT_EQ(ChatMessageText("\x01INTL 2:5020/1 2:5020/2\r\n", {"text of the first"}), TextPart(Message(1)));
+  EXPECT_EQ("Second", std::string(Message(1).c_str()));
+  EXPECT_EQ(ChatMessageText("\x01INTL 2:5020/1 2:5020/3\r\n", {"text of the second"}), TextPart(Message(1)));
+}
+
+// A line that begins with "---" ends every chat, whatever was being read, and
+// is then examined as a possible header; bytes 26 and 0 and long lines lose
+// nothing.
+TEST_F(ChatLogPassTest, EveryChatEndsAtTheNextSeparatorLine) {
+  struct Posted {
+    std::string name;
+    std::string address;
+    std::vector<std::string> body;
+  };
+  const std::string long_line = std::string(255, 'a') + std::string(48, 'b');
+  const struct {
+    const char* name;
+    std::string log;
+    std::vector<Posted> posted;
+  } kCases[] = {
+      {"direct chat without its end line",
+       DosLines({"--- 14/06 09:15 Chat with: Pavel, 2:5020/2", " * requested", "[S]", "morning", "[Pavel]",
+                 "the nodelist", "--- 14/06 12:30 Chat with: Olga, 2:5020/3", "[Olga]", "away?", "--- 14/06 12:34 end"}),
+       {{"Pavel", "2:5020/2", {"morning", "[Pavel]", "the nodelist"}}, {"Olga", "2:5020/3", {"away?"}}}},
+      {"empty chat before a chat",
+       DosLines({"--- 14/06 10:00 Chat with: Nobody, 2:5020/2", "--- 14/06 10:01 end of chat",
+                 "--- 14/06 11:00 Chat with: Irina, 2:5020/4", " * requested", "[S]", "hello", "--- 14/06 11:05 end"}),
+       {{"Irina", "2:5020/4", {"hello"}}}},
+      {"caller typed alone and hung up",
+       DosLines({"--- 14/06 12:30 Chat with: Olga, 2:5020/3", "[Olga]", "one", "two", "--- 14/06 12:34 end of chat",
+                 "--- 14/06 20:05 Chat with: Irina, 2:5020/4", "x", "[S]", "hello", "--- 14/06 20:09 end of chat"}),
+       {{"Olga", "2:5020/3", {"one", "two"}}, {"Irina", "2:5020/4", {"hello"}}}},
+      {"caller's block cut by the next header",
+       DosLines({"--- 14/06 12:30 Chat with: Olga, 2:5020/3", "[Olga]", "one",
+                 "--- 14/06 20:05 Chat with: Irina, 2:5020/4", "[Irina]", "two", "[S]", "--- 14/06 20:09 end of chat"}),
+       {{"Olga", "2:5020/3", {"one"}}, {"Irina", "2:5020/4", {"two"}}}},
+      {"caller's line of dashes ends the block",
+       DosLines({"--- 14/06 12:30 Chat with: Olga, 2:5020/3", "[Olga]", "one", "----- cut here", "two",
+                 "--- 14/06 12:34 end of chat"}),
+       {{"Olga", "2:5020/3", {"one"}}}},
+      {"answered chat left out, next chat kept",
+       DosLines({"--- 14/06 12:30 Chat with: Olga, 2:5020/3", "[Olga]", "one", "[S]", "answer",
+                 "--- 14/06 20:05 Chat with: Irina, 2:5020/4", "x", " * note", "",
+                 "--- 14/06 20:06 Chat with: Ivan, 2:5020/5", "x", "[S]", "hi Ivan"}),
+       {{"Ivan", "2:5020/5", {"hi Ivan"}}}},
+      {"direct content test stopped by the next header",
+       DosLines({"--- 14/06 10:00 Chat with: Anna, 2:5020/2", "x", " * note",
+                 "--- 14/06 10:05 Chat with: Boris, 2:5020/3", "[Boris]", "typed"}),
+       {{"Boris", "2:5020/3", {"typed"}}}},
+      {"long line of a buffered chat kept whole",
+       DosLines({"--- 14/06 12:30 Chat with: Olga, 2:5020/3", "[Olga]", long_line, "--- 14/06 12:34 end"}),
+       {{"Olga", "2:5020/3", {std::string(255, 'a'), std::string(48, 'b')}}}},
+      {"dashes past byte 255 of a direct chat's line are text",
+       DosLines({"--- 14/06 10:00 Chat with: Anna, 2:5020/2", "x", "[S]", std::string(255, 'a') + "--- 14/06", "z",
+                 "--- 14/06 10:05 end"}),
+       {{"Anna", "2:5020/2", {std::string(255, 'a'), "--- 14/06", "z"}}}},
+      {"Ctrl-Z in an earlier day's chat",
+       DosLines({"--- 13/06 10:00 Chat with: Anna, 2:5020/2", "x", "[S]", "noise \x1A here", "--- 13/06 10:05 end",
+                 "--- 14/06 10:00 Chat with: Boris, 2:5020/3", "x", "[S]", "after \x1A it"}) +
+           "\x1A",
+       {{"Boris", "2:5020/3", {"after \x1A it"}}}},
+      {"NUL in a line and in the name",
+       DosLines({std::string("--- 14/06 10:00 Chat with: An\0na, 2:5020/2", 42), std::string("[An\0na]", 7),
+                 std::string("a\0b", 3), "--- 14/06 10:05 end"}),
+       {{"An?na", "2:5020/2", {"a?b"}}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FakeNode node(kControl);
+    node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", c.log);
+    EXPECT_EQ(0, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
+    EXPECT_EQ(c.posted.size(), node.fs.FilesIn("C:\\TMAIL\\NETMAIL").size());
+    for (std::size_t i = 0; i < c.posted.size() && i < node.fs.FilesIn("C:\\TMAIL\\NETMAIL").size(); ++i) {
+      const std::string message = node.fs.Contents("C:\\TMAIL\\NETMAIL\\" + std::to_string(i + 1) + ".msg");
+      EXPECT_EQ(c.posted[i].name, std::string(message.c_str()));
+      EXPECT_EQ(ChatMessageText("\x01INTL 2:5020/1 " + c.posted[i].address + "\r\n", c.posted[i].body),
+                TextPart(message));
+    }
+    EXPECT_EQ(0, node.fs.ScratchFiles());
+  }
 }
 
 TEST_F(ChatLogPassTest, ChatReachingTheEndOfTheLogQualifies) {
