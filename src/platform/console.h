@@ -25,6 +25,11 @@ class Console {
   virtual void WriteLineEnd() = 0;
   /// Shows the one line of an unhandled I/O failure.
   virtual void ReportIoFailure(std::string_view line) = 0;
+  /// Takes a line already written to the screen that a scheduler must not
+  /// miss (a stop, a message not written). When standard output is not a
+  /// terminal it goes to standard error as well, since a scheduler often
+  /// drops standard output. Never throws.
+  virtual void CopyToStandardError(std::string_view line) = 0;
   /// Leaves the terminal usable: cursor shown, colours reset, prompt below.
   virtual void Finish() = 0;
 };

@@ -37,7 +37,8 @@ std::unique_ptr<Console> MakeHostConsole() {
                                              colour);
   }
   return std::make_unique<PlainConsole>(DescriptorSink(STDOUT_FILENO, "standard output"),
-                                        DescriptorSink(STDERR_FILENO, "standard error"), std::move(glyphs));
+                                        DescriptorSink(STDERR_FILENO, "standard error"), std::move(glyphs),
+                                        is_tty ? PlainConsole::Output::kTerminal : PlainConsole::Output::kNotTerminal);
 }
 #endif
 

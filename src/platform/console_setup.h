@@ -17,7 +17,8 @@ ConsoleMode DetectConsoleMode(bool stdout_is_tty, const char* term, int columns,
 /// The console for this process: standard output (fd 1) decides the mode
 /// (isatty, TERM, the window size), NO_COLOR switches colours off, and the
 /// locale's character set decides the glyphs. A plain console reports I/O
-/// failures on standard error (fd 2). On Windows the standard output
+/// failures on standard error (fd 2), and copies stop lines there when
+/// standard output is not a terminal. On Windows the standard output
 /// handle decides: a console that takes virtual-terminal sequences is drawn
 /// on (UTF-16 output), anything else gets plain code page 866 bytes.
 std::unique_ptr<Console> MakeHostConsole();

@@ -4,8 +4,8 @@
 
 namespace wfy::platform {
 
-PlainConsole::PlainConsole(ConsoleSink out, ConsoleSink errors, GlyphTable glyphs)
-    : out_(std::move(out)), errors_(std::move(errors)), glyphs_(std::move(glyphs)) {}
+PlainConsole::PlainConsole(ConsoleSink out, ConsoleSink errors, GlyphTable glyphs, Output output)
+    : out_(std::move(out)), errors_(std::move(errors)), glyphs_(std::move(glyphs)), output_(output) {}
 
 void PlainConsole::Write(std::string_view text) {
   if (text.empty()) return;
@@ -16,7 +16,13 @@ void PlainConsole::Write(std::string_view text) {
 
 void PlainConsole::WriteLineEnd() { out_("\n"); }
 
-void PlainConsole::ReportIoFailure(std::string_view line) {
+void PlainConsole::ReportIoFailure(std::string_view line) { WriteError(line); }
+
+void PlainConsole::CopyToStandardError(std::string_view line) {
+  if (output_ == Output::kNotTerminal) WriteError(line);
+}
+
+void PlainConsole::WriteError(std::string_view line) {
   std::string bytes;
   glyphs_.Append(line, &bytes);
   bytes += "\n";

@@ -14,8 +14,12 @@ namespace wfy::platform {
 /// colours send nothing. An I/O failure line goes to standard error only.
 class PlainConsole : public Console {
  public:
+  /// Whether standard output is a terminal: a reader there sees the lines
+  /// that would otherwise be copied to standard error.
+  enum class Output { kTerminal, kNotTerminal };
+
   /// `out` is standard output, `errors` standard error.
-  PlainConsole(ConsoleSink out, ConsoleSink errors, GlyphTable glyphs);
+  PlainConsole(ConsoleSink out, ConsoleSink errors, GlyphTable glyphs, Output output);
 
   void ResetScreen() override {}
   void SetTextColor(int) override {}
@@ -26,12 +30,19 @@ class PlainConsole : public Console {
   void WriteLineEnd() override;
   /// Never throws.
   void ReportIoFailure(std::string_view line) override;
+  /// Standard error receives the line only when standard output is not a
+  /// terminal. Never throws.
+  void CopyToStandardError(std::string_view line) override;
   void Finish() override {}
 
  private:
+  /// The line and a line end to standard error; a failure there is ignored.
+  void WriteError(std::string_view line);
+
   ConsoleSink out_;
   ConsoleSink errors_;
   GlyphTable glyphs_;
+  Output output_;
 };
 
 }  // namespace wfy::platform

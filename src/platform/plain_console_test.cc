@@ -13,7 +13,8 @@ class PlainConsoleTest : public ::testing::Test {
   std::string out_;
   std::string errors_;
   PlainConsole console_{[this](std::string_view bytes) { out_ += bytes; },
-                        [this](std::string_view bytes) { errors_ += bytes; }, GlyphTable::PassThrough()};
+                        [this](std::string_view bytes) { errors_ += bytes; }, GlyphTable::PassThrough(),
+                        PlainConsole::Output::kNotTerminal};
 };
 
 TEST_F(PlainConsoleTest, SendsExactlyTheTextWithLfLineEnds) {
@@ -54,15 +55,32 @@ TEST_F(PlainConsoleTest, IoFailureGoesToStandardErrorOnly) {
 TEST(PlainConsole, ConvertsToUtf8WhenAsked) {
   std::string out;
   PlainConsole console([&](std::string_view bytes) { out += bytes; }, [](std::string_view) {},
-                       GlyphTable::Utf8());
+                       GlyphTable::Utf8(), PlainConsole::Output::kTerminal);
   console.Write("\x80\xB3");
   EXPECT_EQ(HasCp866Converter() ? "\xD0\x90\xE2\x94\x82" : "??", out);
 }
 
 TEST(PlainConsole, ReportIoFailureSwallowsAFailingStandardError) {
   PlainConsole console([](std::string_view) {}, [](std::string_view) { throw std::runtime_error("gone"); },
-                       GlyphTable::PassThrough());
+                       GlyphTable::PassThrough(), PlainConsole::Output::kNotTerminal);
   EXPECT_NO_THROW(console.ReportIoFailure("I/O error 101 (disk write error) writing WFY.LOG"));
+  EXPECT_NO_THROW(console.CopyToStandardError("Cannot find t-mail language file!"));
+}
+
+// A scheduler that drops standard output still records the line; a reader
+// of a terminal already sees it there.
+TEST(PlainConsole, StopLinesReachStandardErrorOnlyWhenOutputIsNoTerminal) {
+  for (auto output : {PlainConsole::Output::kNotTerminal, PlainConsole::Output::kTerminal}) {
+    SCOPED_TRACE(output == PlainConsole::Output::kTerminal ? "terminal" : "not a terminal");
+    std::string out, errors;
+    PlainConsole console([&](std::string_view bytes) { out += bytes; },
+                         [&](std::string_view bytes) { errors += bytes; }, GlyphTable::PassThrough(), output);
+    console.Write("Cannot find t-mail language file!");
+    console.WriteLineEnd();
+    console.CopyToStandardError("Cannot find t-mail language file!");
+    EXPECT_EQ("Cannot find t-mail language file!\n", out);
+    EXPECT_EQ(output == PlainConsole::Output::kTerminal ? "" : "Cannot find t-mail language file!\n", errors);
+  }
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ class TerminalConsole : public Console {
   void WriteLineEnd() override;
   /// Shows the line on a row of its own in the window. Never throws.
   void ReportIoFailure(std::string_view line) override;
+  /// Nothing: the line is on the terminal already.
+  void CopyToStandardError(std::string_view) override {}
   /// Shows the cursor, resets the colours and leaves the cursor at the start
   /// of the row below the lowest row in use. Never throws; later calls do nothing.
   void Finish() override;

@@ -91,6 +91,7 @@ class WindowsTerminalConsole : public Console {
   void Write(std::string_view text) override { screen_.Write(text); }
   void WriteLineEnd() override { screen_.WriteLineEnd(); }
   void ReportIoFailure(std::string_view line) override { screen_.ReportIoFailure(line); }
+  void CopyToStandardError(std::string_view) override {}
   void Finish() override {
     screen_.Finish();
     if (!restored_) {
@@ -138,9 +139,11 @@ std::unique_ptr<Console> MakeHostConsole() {
   if (drawing) ::SetConsoleMode(out, original_mode);
   // Standard output decides the glyphs: UTF-8 for a console, the code page
   // 866 bytes themselves for a file or pipe, like the messages and the log.
-  const bool utf8 = IsConsole(out);
+  const bool on_console = IsConsole(out);
+  const bool utf8 = on_console;
   return std::make_unique<PlainConsole>(Writer(out, "standard output", utf8), Writer(errors, "standard error", utf8),
-                                        GlyphTable::For(utf8));
+                                        GlyphTable::For(utf8),
+                                        on_console ? PlainConsole::Output::kTerminal : PlainConsole::Output::kNotTerminal);
 }
 
 }  // namespace wfy::platform

@@ -127,27 +127,35 @@ void Reporter::LogInterruption(int signal) {
   }
 }
 
-void Reporter::EndRun() {
+void Reporter::NoteMessageNotWritten(std::string_view line) {
+  message_not_written_ = true;
+  console_.CopyToStandardError(line);
+}
+
+void Reporter::EndRun(StopCause cause) {
   CloseLog();
   SetTextColor(kLightGray);
-  throw RunStopped{};
+  throw RunStopped{cause};
 }
 
 void Reporter::ShowUsageAndStop() {
+  constexpr const char* kLogLine = "Incorrect number of parametrs!";
   console_.GotoXY(1, 3);
   SetTextColor(kLightRed);
   for (const UsageLine& line : kUsage) WriteLineScreen(std::string(line.blanks, ' ') + line.text);
   WriteLineLog();
-  WriteLineLog("Incorrect number of parametrs!");
-  EndRun();
+  WriteLineLog(kLogLine);
+  console_.CopyToStandardError(kLogLine);
+  EndRun(StopCause::kCommandLine);
 }
 
-void Reporter::FatalStop(const ShortText& message) {
+void Reporter::FatalStop(const ShortText& message, StopCause cause) {
   console_.WriteLineEnd();
   console_.WriteLineEnd();
   SetTextColor(kLightRed);
   WriteLineBoth(message);
-  EndRun();
+  console_.CopyToStandardError(message.view());
+  EndRun(cause);
 }
 
 void Reporter::FatalMissingKey(const ShortText& keyword) {

@@ -12,9 +12,17 @@
 
 namespace wfy::report {
 
+/// Why a run stopped before its finish; the exit status tells a scheduler.
+enum class StopCause {
+  kSetUp,        // a file, folder or setting the run needs, the log, a message
+  kCommandLine,  // too few arguments, a date argument that is no date
+};
+
 /// Thrown by the stops once the screen and the log are finished; the run
-/// driver catches it and ends the process with exit status 0.
-struct RunStopped {};
+/// driver catches it and ends the process with the cause's exit status.
+struct RunStopped {
+  StopCause cause;
+};
 
 /// Screen colours the program uses.
 enum Colour : int {
@@ -51,9 +59,12 @@ class Reporter {
   void ShowBanner();
   /// "---" and "Today: dd/mm, hh:mm:ss" to the log.
   void WriteSessionHeader();
-  /// Usage text on the screen, "Incorrect number of parametrs!" in the log.
+  /// Usage text on the screen, "Incorrect number of parametrs!" in the log
+  /// (and on standard error when standard output is not a terminal).
   [[noreturn]] void ShowUsageAndStop();
-  [[noreturn]] void FatalStop(const ShortText& message);
+  /// The message on the screen and in the log (and on standard error when
+  /// standard output is not a terminal), then the end of the run.
+  [[noreturn]] void FatalStop(const ShortText& message, StopCause cause = StopCause::kSetUp);
   /// FatalStop for a control-file keyword that is missing or unusable.
   [[noreturn]] void FatalMissingKey(const ShortText& keyword);
   /// "---" and two empty lines to the log, then closes it. Nothing when the
@@ -64,8 +75,13 @@ class Reporter {
   /// fails now cannot be helped, and the exit status tells anyway.
   void LogInterruption(int signal);
 
+  /// Records that a message the run should have written was not; `line` is
+  /// its whole screen line, which a scheduler must see.
+  void NoteMessageNotWritten(std::string_view line);
+  bool message_not_written() const { return message_not_written_; }
+
  private:
-  [[noreturn]] void EndRun();
+  [[noreturn]] void EndRun(StopCause cause);
   void WriteLogBytes(std::string_view bytes);
 
   platform::Console& console_;
@@ -73,6 +89,7 @@ class Reporter {
   std::unique_ptr<platform::OutputFile> log_;
   ShortText log_path_;
   bool log_line_open_ = false;  // the last log write did not end a line
+  bool message_not_written_ = false;
 };
 
 /// Banner lines 1 and 2 (79 bytes each, code page 866).

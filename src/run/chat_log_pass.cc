@@ -122,7 +122,9 @@ class ChatLogScan {
     }
     config::StripDomain(address);
     config::StripDomain(own_aka);
-    report.WriteBoth(ShortText("  ") + kBar + "Creating MSG [" + address + " -=> " + own_aka + "]... ");
+    const std::string creating = std::string("  ") + kBar + "Creating MSG [" + address.str() + " -=> " +
+                                 own_aka.str() + "]... ";
+    report.WriteBoth(creating);
     // A direct chat's transcript is read on from the chat log itself.
     std::optional<platform::DosTextReader> temp_source;
     platform::DosTextReader* source = &log_;
@@ -134,6 +136,7 @@ class ChatLogScan {
                                                       own_aka, s_.InboundDir, s_.DateText, chat_time, *source,
                                                       &run_.numbers);
     report.WriteLineBoth(result == 0 ? "Success!" : "Error! :(");
+    if (result != 0) report.NoteMessageNotWritten(creating + "Error! :(");
   }
 
   Run& run_;

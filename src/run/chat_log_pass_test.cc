@@ -312,11 +312,14 @@ TEST_F(ChatLogPassTest, MessageThatCannotBeCreatedIsReportedAndThePassGoesOn) {
       "--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---",
       "--- 14/06 11:00 Chat with: B, 2:5020/3", "x", "[S]", "t", "---",
   });
-  ASSERT_EQ(0, RunFor("14/06"));
+  ASSERT_EQ(1, RunFor("14/06"));
   EXPECT_FALSE(node_.fs.Has("$$$.$$$"));
   EXPECT_NE(std::string::npos, node_.Log().find("Creating MSG [2:5020/2 -=> 2:5020/1]... Error! :(\r\n"
                                                 "  \xB3" "Creating MSG [2:5020/3 -=> 2:5020/1]... Error! :(\r\n"
                                                 "Done!\r\n"));
+  EXPECT_EQ((std::vector<std::string>{"  \xB3" "Creating MSG [2:5020/2 -=> 2:5020/1]... Error! :(",
+                                      "  \xB3" "Creating MSG [2:5020/3 -=> 2:5020/1]... Error! :("}),
+            node_.console.error_copies());
 }
 
 TEST_F(ChatLogPassTest, NoNumberLeftWhenTheMessageIsPutInPlaceIsAnErrorAndThePassGoesOn) {
@@ -324,7 +327,7 @@ TEST_F(ChatLogPassTest, NoNumberLeftWhenTheMessageIsPutInPlaceIsAnErrorAndThePas
   // Another writer takes 65535, the last number, while the chat is written.
   node_.fs.TakeBeforePublish("C:\\TMAIL\\NETMAIL\\65535.msg");
   SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"});
-  ASSERT_EQ(0, RunFor("14/06"));
+  ASSERT_EQ(1, RunFor("14/06"));
   EXPECT_TRUE(node_.Log().ends_with("Creating MSG [2:5020/2 -=> 2:5020/1]... Error! :(\r\nDone!\r\n---\r\n\r\n\r\n"))
       << node_.Log();
   EXPECT_EQ((std::vector<std::string>{"65535.msg", "LASTREAD"}), Messages());
@@ -432,7 +435,7 @@ TEST_F(ChatLogListTest, AliasReplacesThePartnersAddress) {
 
 TEST(ChatLogPass, NoChatLogIsAFatalStop) {
   FakeNode node({"SysOp S", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1"});
-  ASSERT_EQ(0, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
+  ASSERT_EQ(1, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
   EXPECT_NE(std::string::npos,
             node.Log().find("Cannot find valid \"Chat_Log\" variable in t-mail control file!\r\n---\r\n\r\n\r\n"));
   EXPECT_EQ(std::string::npos, node.Log().find("Done!"));

@@ -10,6 +10,8 @@
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/product.h"
+#include "platform/host_kind.h"
+#include "report/help.h"
 #include "report/reporter.h"
 #include "run/passes.h"
 
@@ -46,13 +48,24 @@ bool OpenLog(Run& run) {
 }
 
 // The log failure stop: screen only, in the colours the console started with.
-void ShowLogFailure(platform::Console& console) {
+[[noreturn]] void StopForLogFailure(platform::Console& console) {
+  constexpr const char* kMessage = "CANNOT ACCESS LOG FILE!!!";
   console.WriteLineEnd();
   console.WriteLineEnd();
-  console.Write("CANNOT ACCESS LOG FILE!!!");
+  console.Write(kMessage);
   console.WriteLineEnd();
   console.WriteLineEnd();
   console.WriteLineEnd();
+  console.CopyToStandardError(kMessage);
+  throw report::RunStopped{report::StopCause::kSetUp};
+}
+
+// Plain lines at the console's own cursor, in its own colours.
+void ShowLines(platform::Console& console, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    console.Write(line);
+    console.WriteLineEnd();
+  }
 }
 
 void CheckDate(Run& run) {
@@ -62,7 +75,8 @@ void CheckDate(Run& run) {
   run.settings.DateText = run.args[1];
   dates::ParseDateArgument(run.settings.DateText, run.host.clock.Now());
   if (run.settings.DateText.empty()) {
-    report.FatalStop("Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!");
+    report.FatalStop("Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!",
+                     report::StopCause::kCommandLine);
   }
   report.WriteLineScreen("OK!");
 }
@@ -80,12 +94,20 @@ void Finish(Run& run) {
   run.report.CloseLog();
 }
 
-void Sequence(Run& run) {
-  run.settings.LogPath = run.args.size() >= 3 ? run.args[2] : ShortText(kDefaultLogName);
-  if (!OpenLog(run)) {
-    ShowLogFailure(run.host.console);
-    return;
+// Returns the exit status of a run that reached its end.
+int Sequence(Run& run) {
+  switch (report::ReadRequest(run.args, platform::kThisHost)) {
+    case report::Request::kHelp:
+      ShowLines(run.host.console, report::HelpLines(platform::kThisHost));
+      return kFinishedStatus;
+    case report::Request::kVersion:
+      ShowLines(run.host.console, report::VersionLines(platform::kThisHost));
+      return kFinishedStatus;
+    case report::Request::kRun:
+      break;
   }
+  run.settings.LogPath = run.args.size() >= 3 ? run.args[2] : ShortText(kDefaultLogName);
+  if (!OpenLog(run)) StopForLogFailure(run.host.console);
   run.report.ShowBanner();
   run.report.WriteSessionHeader();
   if (run.args.size() < 2) run.report.ShowUsageAndStop();
@@ -97,6 +119,15 @@ void Sequence(Run& run) {
     RunChatLogPass(run);
   }
   Finish(run);
+  return run.report.message_not_written() ? kFailedStatus : kFinishedStatus;
+}
+
+int StopStatus(report::StopCause cause) {
+  switch (cause) {
+    case report::StopCause::kSetUp: return kFailedStatus;
+    case report::StopCause::kCommandLine: return kCommandLineStatus;
+  }
+  return kUnexpectedFailureStatus;
 }
 
 }  // namespace
@@ -105,11 +136,11 @@ int RunWordferry(Host host, const std::vector<std::string>& args) {
   std::vector<ShortText> words(args.begin(), args.end());
   Run run(host, std::move(words));
   run.settings = InitialRunSettings();
-  int status = 0;
+  int status = kFinishedStatus;
   try {
-    Sequence(run);
-  } catch (const report::RunStopped&) {
-    status = 0;
+    status = Sequence(run);
+  } catch (const report::RunStopped& stop) {
+    status = StopStatus(stop.cause);
   } catch (const platform::IoFailure& failure) {
     host.console.ReportIoFailure(platform::IoFailureLine(failure));
     status = platform::DosErrorNumber(failure.code);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_kind.h"
+#include "report/help.h"
 #include "support/fake_host.h"
 #include "support/recording_console.h"
 
@@ -50,6 +52,30 @@ TEST(RunWordferry, EveryOtherFailureIsReportedInOneLineAndCleanedUp) {
     testing::FakeClock clock;
     EXPECT_EQ(c.status, RunWordferry({fs, console, clock}, {"T-MAIL.CTL", "0"}));
     EXPECT_EQ(std::vector<std::string>{c.line}, console.io_failures());
+    EXPECT_TRUE(console.finished());
+  }
+}
+
+TEST(RunWordferry, HelpAndVersionShowTheirLinesAloneAndOpenNoLog) {
+  const struct {
+    const char* word;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {"--help", report::HelpLines(platform::kThisHost)},
+      {"-h", report::HelpLines(platform::kThisHost)},
+      {"--version", report::VersionLines(platform::kThisHost)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.word);
+    testing::FakeFileSystem fs;
+    testing::RecordingConsole console;
+    testing::FakeClock clock;
+    EXPECT_EQ(0, RunWordferry({fs, console, clock}, {c.word}));
+    std::string shown;
+    for (const std::string& line : c.lines) shown += line + "\n";
+    EXPECT_EQ(shown, console.text());
+    EXPECT_FALSE(fs.Has("wfy.log"));
+    EXPECT_TRUE(console.error_copies().empty());
     EXPECT_TRUE(console.finished());
   }
 }

@@ -88,7 +88,7 @@ TEST_F(UsageNotificationTest, NoProbeZoneGivesABareLine) {
 
 TEST_F(UsageNotificationTest, NoMatchingZoneStopsWithoutAMessage) {
   Build({"5:1/1", "6:2/2"});
-  ASSERT_EQ(0, Run());
+  ASSERT_EQ(1, Run());
   EXPECT_TRUE(node_->fs.FilesIn("C:\\TMAIL\\OUT").empty());
   EXPECT_NE(std::string::npos,
             node_->console.text().find("Searching for matching AKA... \n\nNo matching AKA found!\n"));
@@ -119,7 +119,7 @@ TEST_F(UsageNotificationTest, TwoRunsPostTwoMessages) {
 TEST_F(UsageNotificationTest, MessageThatCannotBeCreatedIsAFatalStop) {
   Build({"2:5020/1"});
   node_->fs.AddFile("C:\\TMAIL\\OUT\\lastread", std::string("\xFF\xFF", 2));
-  ASSERT_EQ(0, Run());
+  ASSERT_EQ(1, Run());
   EXPECT_NE(std::string::npos, node_->Log().find("Posting MSG [2:5020/1 -=> 2:32767/1]... Error! :(\r\n---\r\n"));
   EXPECT_EQ(std::string::npos, node_->Log().find("Done!"));
 }

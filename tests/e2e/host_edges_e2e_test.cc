@@ -66,18 +66,20 @@ TEST(HostEdgesE2E, FifosAndDevicesAreNoFiles) {
     const char* path;
     Kind kind;
     const char* screen;  // in standard output
+    int status;
   } kCases[] = {
-      {"chat log FIFO", "CHAT.LOG", kFifo, "Searching for CHAT.LOG... Not Found!\nDone!\n"},
-      {"chat log /dev/zero", "CHAT.LOG", kZeroDevice, "Searching for CHAT.LOG... Not Found!\nDone!\n"},
-      {"control file FIFO", "T-MAIL.CTL", kFifo, "Cannot find t-mail control file!"},
-      {"control file /dev/zero", "T-MAIL.CTL", kZeroDevice, "Cannot find t-mail control file!"},
-      {"language file FIFO", "t-mail.lng", kFifo, "Cannot find t-mail language file!"},
-      {"language file /dev/zero", "t-mail.lng", kZeroDevice, "Cannot find t-mail language file!"},
-      {"aliases FIFO", "ALIASES", kFifo, "Address aliases file not found! Address aliases not used!\n"},
-      {"aliases /dev/zero", "ALIASES", kZeroDevice, "Address aliases file not found! Address aliases not used!\n"},
-      {"lastread FIFO", "NETMAIL/LASTREAD", kFifo, "Creating MSG [2:5020/9 -=> 2:5020/1]... Success!\n"},
-      {"log FIFO", "wfy.log", kFifo, "CANNOT ACCESS LOG FILE!!!"},
-      {"log /dev/zero", "wfy.log", kZeroDevice, "CANNOT ACCESS LOG FILE!!!"},
+      {"chat log FIFO", "CHAT.LOG", kFifo, "Searching for CHAT.LOG... Not Found!\nDone!\n", 0},
+      {"chat log /dev/zero", "CHAT.LOG", kZeroDevice, "Searching for CHAT.LOG... Not Found!\nDone!\n", 0},
+      {"control file FIFO", "T-MAIL.CTL", kFifo, "Cannot find t-mail control file!", 1},
+      {"control file /dev/zero", "T-MAIL.CTL", kZeroDevice, "Cannot find t-mail control file!", 1},
+      {"language file FIFO", "t-mail.lng", kFifo, "Cannot find t-mail language file!", 1},
+      {"language file /dev/zero", "t-mail.lng", kZeroDevice, "Cannot find t-mail language file!", 1},
+      {"aliases FIFO", "ALIASES", kFifo, "Address aliases file not found! Address aliases not used!\n", 0},
+      {"aliases /dev/zero", "ALIASES", kZeroDevice, "Address aliases file not found! Address aliases not used!\n",
+       0},
+      {"lastread FIFO", "NETMAIL/LASTREAD", kFifo, "Creating MSG [2:5020/9 -=> 2:5020/1]... Success!\n", 0},
+      {"log FIFO", "wfy.log", kFifo, "CANNOT ACCESS LOG FILE!!!", 1},
+      {"log /dev/zero", "wfy.log", kZeroDevice, "CANNOT ACCESS LOG FILE!!!", 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -91,7 +93,7 @@ TEST(HostEdgesE2E, FifosAndDevicesAreNoFiles) {
       std::filesystem::create_symlink("/dev/zero", path);
     }
     RunResult run = RunNode(dir);
-    EXPECT_EQ(0, run.exit_status) << run.err;
+    EXPECT_EQ(c.status, run.exit_status) << run.err;
     EXPECT_NE(std::string::npos, run.out.find(c.screen)) << run.out;
   }
 }

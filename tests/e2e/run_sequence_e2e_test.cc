@@ -32,17 +32,17 @@ const std::string kUsageLogEntry = "\r\nIncorrect number of parametrs!\r\n---\r\
 TEST(RunSequenceE2E, NoArgumentsShowsUsageAndLogsIt) {
   TempDir dir;
   RunResult run = RunWfy(dir.path(), {}, kPlainC);
-  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(64, run.exit_status);
   EXPECT_EQ(0u, run.out.find(BannerScreen())) << run.out;
   EXPECT_EQ(kUsageScreen, AfterBanner(run.out));
-  EXPECT_EQ("", run.err);
+  EXPECT_EQ("Incorrect number of parametrs!\n", run.err);
   EXPECT_TRUE(LogMatches(CreationHeader() + SessionHeader() + kUsageLogEntry, ReadFile(dir / "wfy.log")));
 }
 
 TEST(RunSequenceE2E, OneArgumentIsTooFewToo) {
   TempDir dir;
   RunResult run = RunWfy(dir.path(), {"t-mail.ctl"}, kPlainC);
-  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(64, run.exit_status);
   EXPECT_EQ(kUsageScreen, AfterBanner(run.out));
 }
 
@@ -58,7 +58,7 @@ TEST(RunSequenceE2E, LogIsAppendedAcrossRuns) {
 TEST(RunSequenceE2E, ThirdArgumentNamesTheLogAndAFourthChangesNothing) {
   TempDir dir;
   RunResult run = RunWfy(dir.path(), {"t-mail.ctl", "1/12", "my.log", "extra"}, kPlainC);
-  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(64, run.exit_status);
   EXPECT_FALSE(PathExists(dir / "wfy.log"));
   EXPECT_TRUE(LogMatches(CreationHeader() + SessionHeader() +
                              "Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!\r\n---\r\n\r\n\r\n",
@@ -68,7 +68,7 @@ TEST(RunSequenceE2E, ThirdArgumentNamesTheLogAndAFourthChangesNothing) {
 TEST(RunSequenceE2E, BadDateIsAFatalStopAfterTheUnfinishedLine) {
   TempDir dir;
   RunResult run = RunWfy(dir.path(), {"t-mail.ctl", "5/03"}, kPlainC);
-  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(64, run.exit_status);
   EXPECT_EQ("Checking date... \n\nInvalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!\n",
             AfterBanner(run.out));
   EXPECT_TRUE(LogMatches(CreationHeader() + SessionHeader() +
@@ -79,7 +79,7 @@ TEST(RunSequenceE2E, BadDateIsAFatalStopAfterTheUnfinishedLine) {
 TEST(RunSequenceE2E, LogInAMissingFolderStopsBeforeTheBanner) {
   TempDir dir;
   RunResult run = RunWfy(dir.path(), {"t-mail.ctl", "0", "nodir/x.log"}, kPlainC);
-  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(1, run.exit_status);
   EXPECT_EQ("\n\nCANNOT ACCESS LOG FILE!!!\n\n\n", run.out);
   EXPECT_EQ((std::vector<std::string>{}), ListDir(dir.path()));
 }
@@ -89,7 +89,7 @@ TEST(RunSequenceE2E, ReadOnlyLogIsNotTouched) {
   WriteFile(dir / "wfy.log", "keep me\r\n");
   chmod((dir / "wfy.log").c_str(), 0444);
   RunResult run = RunWfy(dir.path(), {}, kPlainC);
-  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(1, run.exit_status);
   EXPECT_EQ("\n\nCANNOT ACCESS LOG FILE!!!\n\n\n", run.out);
   EXPECT_EQ("keep me\r\n", ReadFile(dir / "wfy.log"));
 }

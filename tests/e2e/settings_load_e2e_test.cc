@@ -97,7 +97,7 @@ TEST(SettingsLoadE2E, StopsWithTheirScreenAndLog) {
     TempDir dir;
     Lay(dir, c);
     RunResult run = RunWfy(dir.path(), c.args, {{"LC_ALL", "C"}});
-    EXPECT_EQ(0, run.exit_status);
+    EXPECT_EQ(1, run.exit_status);
     EXPECT_EQ(c.screen, AfterBanner(run.out));
     EXPECT_TRUE(LogMatches(CreationHeader() + SessionHeader() + c.log, ReadFile(dir / "wfy.log")));
   }
@@ -109,7 +109,7 @@ TEST(SettingsLoadE2E, ReadOnlyControlFileIsNotFound) {
   WriteFile(dir / "T-MAIL.CTL", DosLines({"SysOp John Smith"}));
   chmod((dir / "T-MAIL.CTL").c_str(), 0444);
   RunResult run = RunWfy(dir.path(), {"T-MAIL.CTL", "0"}, {{"LC_ALL", "C"}});
-  EXPECT_EQ(0, run.exit_status);
+  EXPECT_EQ(1, run.exit_status);
   EXPECT_NE(std::string::npos, run.out.find("Searching for T-MAIL.CTL... \n\nCannot find t-mail control file!\n"));
 }
 

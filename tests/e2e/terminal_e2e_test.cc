@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -89,8 +90,10 @@ TEST(TerminalE2EPosix, BannerAndUsageScreenStandWhereTheyBelong) {
   ASSERT_EQ(0, std::system("command -v tmux >/dev/null")) << "tmux is needed for this test";
   TempDir dir;
   TmuxScreen screen(dir.path());
-  screen.Start("");
-  EXPECT_EQ("exit=0\n", ReadFile(dir / "status.txt"));
+  screen.Start("2>errors.txt");
+  EXPECT_EQ("exit=64\n", ReadFile(dir / "status.txt"));
+  // The stop line is on the terminal already: standard error gets nothing.
+  EXPECT_EQ("", ReadFile(dir / "errors.txt"));
   std::vector<std::string> rows = screen.Text();
   ASSERT_GE(rows.size(), 21u);
   EXPECT_EQ(" \u2502[-------=\u0401\u2502 Wordferry v6.0. CHAT.LOG -=> NetMail Smart Converter \u2502\u0401=-------]\u2502",
@@ -121,6 +124,21 @@ TEST(TerminalE2EPosix, FatalStopLeavesTheTerminalUsable) {
   EXPECT_EQ("", rows[4]);
   EXPECT_EQ(" Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!", rows[5]);
   EXPECT_NE(std::string::npos, ReadFile(dir / "wfy.log").find("Invalid date format!"));
+}
+
+TEST(TerminalE2EPosix, HelpIsPlainLinesAtTheCursorWithoutTheScreen) {
+  TempDir dir;
+  TmuxScreen screen(dir.path());
+  screen.Start("--help 2>errors.txt");
+  EXPECT_EQ("exit=0\n", ReadFile(dir / "status.txt"));
+  // The text scrolls like any command's; its end stands above the shell's line.
+  std::vector<std::string> rows = screen.Text();
+  auto after = std::find(rows.begin(), rows.end(), "after");
+  ASSERT_NE(rows.begin(), after);
+  EXPECT_EQ(0u, after[-1].find("More: man wfy")) << after[-1];
+  for (const std::string& row : rows) EXPECT_EQ(std::string::npos, row.find("NetMail Smart Converter")) << row;
+  EXPECT_EQ("", ReadFile(dir / "errors.txt"));
+  EXPECT_FALSE(PathExists(dir / "wfy.log"));
 }
 
 TEST(TerminalE2EPosix, SigintEndsTheRunAndLeavesTheTerminalUsable) {

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder, checks its control fields
-# and contents, installs it with dpkg into a scratch root (the machine's own
-# package database is not touched), runs the installed wfy on a copy of the
-# installed example node, renders the installed manual page with man, and
-# removes the package again, leaving no file behind.
+# and contents, has lintian check it (when lintian is installed: no error and
+# no warning may remain), installs it with dpkg into a scratch root (the
+# machine's own package database is not touched), runs the installed wfy on a
+# copy of the installed example node, renders the installed manual page with
+# man, and removes the package again: only the logrotate file, a
+# configuration file, stays until the package is purged.
 #   debian_package_test.sh <build dir> <version>-<revision>
 set -euo pipefail
 build=$1
 package_version=$2
 version=${package_version%-*}
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package with dpkg needs root"; exit 77; }
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file man; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps file man readelf; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps installs it)"; exit 1; }
 done
 
@@ -37,12 +39,29 @@ for library in $(objdump -p "$build/wfy" 2>/dev/null | sed -n 's/^ *NEEDED *//p'
   field Depends | tr ',' '\n' | sed 's/^ *//' | grep -qF "$owner (>= " || fail "Depends '$(field Depends)' lacks $owner (for $library)"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/wfy ./usr/share/man/man1/wfy.1 ./usr/share/doc/wfy/copyright ./usr/share/doc/wfy/README.md \
+for path in ./usr/bin/wfy ./usr/share/man/man1/wfy.1.gz ./usr/share/doc/wfy/copyright \
+            ./usr/share/doc/wfy/changelog.Debian.gz ./usr/share/doc/wfy/README.md \
             ./usr/share/doc/wfy/examples/node/TMAIL/T-MAIL.CTL ./usr/share/doc/wfy/scheduler/wfy.service \
-            ./usr/share/doc/wfy/scheduler/wfy.timer ./usr/share/doc/wfy/scheduler/wfy.cron; do
+            ./usr/share/doc/wfy/scheduler/wfy.timer ./usr/share/doc/wfy/scheduler/wfy.cron ./etc/logrotate.d/wfy; do
   grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
+grep -qx /etc/logrotate.d/wfy <(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles) ||
+  fail "/etc/logrotate.d/wfy is not a configuration file of the package"
+grep -q '^License: Expat$' <(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/wfy/copyright) ||
+  fail "the copyright file names no MIT (Expat) licence"
 echo "Depends: $(field Depends)"
+
+if command -v lintian >/dev/null; then
+  # Every tag is shown; an error or a warning fails the check.
+  lintian_status=0
+  lintian --pedantic --display-info --fail-on error,warning "$deb" >"$work/lintian.out" 2>&1 || lintian_status=$?
+  # Root is warned against, not refused: that line is no finding.
+  grep -v '^running with root privileges' "$work/lintian.out" || true
+  [ $lintian_status -eq 0 ] && echo "OK: lintian --pedantic: no error, no warning" ||
+    fail "lintian --pedantic: errors or warnings (status $lintian_status)"
+else
+  echo "SKIP: lintian is not installed (scripts/install-deps installs it); the package was not checked by it"
+fi
 
 # A scratch root with an empty package database.
 root="$work/root"
@@ -53,6 +72,15 @@ dpkg --root="$root" --log=/dev/null --force-depends --path-include='/usr/share/m
      --path-include='/usr/share/doc/wfy/*' -i "$deb" >"$work/dpkg.out" 2>&1 ||
   { cat "$work/dpkg.out"; fail "dpkg -i"; exit 1; }
 dpkg --root="$root" -s wfy | grep -q '^Status: install ok installed' || fail "dpkg does not list wfy as installed"
+
+# The program is hardened: position-independent, relocations read-only and
+# bound at start, a stack protector, fortified C library calls.
+elf=$(readelf -hldW --dyn-syms "$root/usr/bin/wfy")
+grep -q 'Type: *DYN' <<<"$elf" || fail "wfy is not position-independent"
+grep -q GNU_RELRO <<<"$elf" || fail "wfy has no read-only relocations (-z relro)"
+grep -q 'FLAGS.*NOW' <<<"$elf" || fail "wfy does not bind at start (-z now)"
+grep -q ' __stack_chk_fail@' <<<"$elf" || fail "wfy has no stack protector"
+grep -Eq ' __[a-z]+_chk@' <<<"$elf" || fail "wfy has no fortified C library calls"
 
 # The installed program on a copy of the installed example node.
 node="$work/node"
@@ -66,6 +94,7 @@ else
   echo "OK: installed wfy posted the example's 2 chats"
 fi
 grep -q "Wordferry v$version\. CHAT\.LOG" "$work/run.out" || fail "banner without Wordferry v$version"
+[ "$("$root/usr/bin/wfy" --version | head -1)" = "wfy (Wordferry) $version" ] || fail "wfy --version: $("$root/usr/bin/wfy" --version)"
 grep -qa -- "--- Wordferry v$version"$'\r'"\$" "$node/TMAIL/NETMAIL/1.msg" || fail "tear line without v$version"
 
 # man finds the installed page.
@@ -75,8 +104,11 @@ grep -q "wfy - post the chats" <<<"$page" && echo "OK: man wfy shows the install
 
 dpkg --root="$root" --log=/dev/null -r wfy >"$work/dpkg.out" 2>&1 || { cat "$work/dpkg.out"; fail "dpkg -r"; }
 left=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o ! -type d -print)
-[ -z "$left" ] || fail "files left after removal: $left"
+[ "$left" = ./etc/logrotate.d/wfy ] || fail "after removal, other files than the logrotate file are left: $left"
 [ -z "$(find "$root/usr" -mindepth 1 2>/dev/null)" ] || fail "folders left after removal: $(find "$root/usr" -mindepth 1)"
 dpkg --root="$root" -s wfy 2>/dev/null | grep -q '^Status: install ok installed' && fail "wfy still installed"
-[ $status -eq 0 ] && echo "OK: removed cleanly"
+dpkg --root="$root" --log=/dev/null -P wfy >"$work/dpkg.out" 2>&1 || { cat "$work/dpkg.out"; fail "dpkg -P"; }
+left=$(cd "$root" && find . -path ./var/lib/dpkg -prune -o ! -type d -print)
+[ -z "$left" ] || fail "files left after purging: $left"
+[ $status -eq 0 ] && echo "OK: removed cleanly, and purged"
 exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The manual page renders without a single warning, carries the project's
-# version and names every exit status the program can end with.
+# version and a date, has the usual sections in the usual order and names
+# every exit status the program can end with.
 #   man_page_test.sh <built wfy.1> <source dir>
 set -euo pipefail
 page=$1
@@ -25,17 +26,21 @@ version=$(sed -n 's/^project(wordferry VERSION \([0-9.]*\).*/\1/p' "$source_dir/
 grep -q "Wordferry $version" <<<"$rendered" || { echo "FAIL: the page does not show Wordferry $version"; status=1; }
 grep -q '@[A-Z_]*@' "$page" && { echo "FAIL: unreplaced placeholder in $page"; status=1; }
 
-for section in NAME SYNOPSIS DESCRIPTION DATE FILES ENVIRONMENT "EXIT STATUS" EXAMPLES "SEE ALSO"; do
-  grep -q "^\.SH \"\?$section\"\?$" "$page" || { echo "FAIL: no section $section"; status=1; }
-done
+# The usual sections, in the usual order, and a date in the title line.
+expected_sections='NAME SYNOPSIS DESCRIPTION OPTIONS EXIT_STATUS ENVIRONMENT FILES EXAMPLES DIAGNOSTICS BUGS AUTHORS
+COPYRIGHT SEE_ALSO'
+sections=$(sed -n 's/^\.SH "\?\([^"]*\)"\?$/\1/p' "$page" | tr ' ' _ | tr '\n' ' ')
+[ "$sections" = "$(echo $expected_sections) " ] ||
+  { echo "FAIL: sections '$sections', want '$(echo $expected_sections)'"; status=1; }
+grep -Eq '^\.TH WFY 1 [0-9]{4}-[0-9]{2}-[0-9]{2} ' "$page" || { echo "FAIL: the title line has no date"; status=1; }
 
 # Every DOS error number the program can exit with, and the signal statuses.
 codes=$(sed -n '/^enum class DosError/,/^};/s/^ *k[A-Za-z]* = \([0-9]*\),.*/\1/p' "$source_dir/src/platform/io_failure.h")
 [ -n "$codes" ] || { echo "FAIL: no exit codes found in io_failure.h"; status=1; }
 exit_section=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$page")
-for code in $codes 129 130 143; do
+for code in 0 1 64 $codes 129 130 143; do
   grep -Eq "^\.BR? (.*[^0-9])?$code([^0-9].*)?$" <<<"$exit_section" || { echo "FAIL: exit status $code is not listed"; status=1; }
 done
 
-[ $status -eq 0 ] && echo "OK: manual page renders cleanly and lists exit statuses" $codes 129 130 143
+[ $status -eq 0 ] && echo "OK: manual page renders cleanly and lists exit statuses" 0 1 64 $codes 129 130 143
 exit $status

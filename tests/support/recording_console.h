@@ -25,6 +25,7 @@ class RecordingConsole : public platform::Console {
   }
   void WriteLineEnd() override { text_ += '\n'; }
   void ReportIoFailure(std::string_view line) override { io_failures_.emplace_back(line); }
+  void CopyToStandardError(std::string_view line) override { error_copies_.emplace_back(line); }
   void Finish() override { finished_ = true; }
 
   const std::string& text() const { return text_; }
@@ -36,12 +37,15 @@ class RecordingConsole : public platform::Console {
   }
   int colour() const { return colour_; }
   const std::vector<std::string>& io_failures() const { return io_failures_; }
+  /// The lines handed to CopyToStandardError.
+  const std::vector<std::string>& error_copies() const { return error_copies_; }
   bool finished() const { return finished_; }
 
  private:
   std::string text_;
   std::vector<std::pair<int, std::string>> writes_;
   std::vector<std::string> io_failures_;
+  std::vector<std::string> error_copies_;
   int colour_ = 7;
   bool finished_ = false;
 };
