@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "e2e/e2e_support.h"
@@ -39,7 +40,8 @@ class TmuxScreen {
   // shutting down must not be asked for the next session.
   explicit TmuxScreen(const std::string& dir)
       : socket_("wfy-test-" + std::to_string(getpid()) + "-" + std::to_string(next_id_++)), dir_(dir) {}
-  ~TmuxScreen() { std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str()); }
+  // A server already gone is fine: nothing is left to clean up.
+  ~TmuxScreen() { std::ignore = std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str()); }
 
   // Starts the program in an 80x25 terminal; the shell then waits so that
   // the screen can be read after the program ended.
