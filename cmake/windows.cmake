@@ -1,6 +1,8 @@
 # The Windows build (mingw-w64): a static console program, and the unit tests
 # built with GoogleTest from Debian's sources, run under wine.
 target_compile_definitions(wordferry PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+# The wide command line is split by the system's own rules (shell32).
+target_link_libraries(wordferry PUBLIC shell32)
 # No DLL of the compiler's beside the program: everything static.
 target_link_options(wfy PRIVATE -static)
 

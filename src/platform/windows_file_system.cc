@@ -9,28 +9,39 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/real_file_system.h"
 #include "platform/windows_error.h"
+#include "platform/windows_text.h"
 
 namespace wfy::platform {
 namespace {
 
-/// The path text in UTF-16. The bytes are read in the ANSI code page, the one
-/// the C runtime used to hand over the arguments, so an argument comes back
-/// to the name the user typed. Empty when the text cannot be converted.
-std::wstring WidePath(std::string_view path) {
-  if (path.empty()) return std::wstring();
-  int size = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                                   nullptr, 0);
-  if (size <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), wide.data(),
-                        size);
-  // A NUL would cut the path short in the system's calls.
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+/// The host path of a path text: its code page 866 bytes in UTF-16, the
+/// encoding of the control file, in which the arguments arrive too. A
+/// leading drive ("C:") whose WFY_DRIVE_C names a folder starts at that
+/// folder, as on POSIX hosts; without the variable the system's own drive is
+/// meant. Empty when the text cannot name a file (a NUL in it).
+std::wstring WidePath(std::string_view path, const EnvironmentLookup& environment) {
+  std::wstring wide = WideFromCp866(path);
   if (wide.find(L'\0') != std::wstring::npos) return std::wstring();
-  return wide;
+  if (path.size() < 2 || path[1] != ':' || !IsAsciiLetter(path[0])) return wide;
+  const std::string variable = std::string("WFY_DRIVE_") + AsciiUpper(path[0]);
+  const char* folder_value = environment ? environment(variable.c_str()) : nullptr;
+  if (folder_value == nullptr || *folder_value == '\0') return wide;
+  // "C:\X", "C:X" and a folder written with or without its own trailing
+  // separator all give <folder>\X; "C:" is the folder itself.
+  std::wstring folder = WideFromUtf8(folder_value);
+  while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+  std::wstring rest = wide.substr(2);
+  if (rest.empty() || !IsSeparator(rest.front())) rest.insert(0, 1, L'\\');
+  return folder + rest;
 }
 
 /// The status of a failed system call, keeping the system's own error code.
@@ -221,8 +232,8 @@ IoStatus CreateUniquelyNamed(const std::wstring& folder, DWORD access, DWORD sha
 /// Manager, TerminateProcess) leaves it.
 class WindowsAsideFile : public AsideFile {
  public:
-  WindowsAsideFile(HANDLE handle, std::wstring temporary)
-      : handle_(handle), temporary_(std::move(temporary)) {}
+  WindowsAsideFile(HANDLE handle, std::wstring temporary, EnvironmentLookup environment)
+      : handle_(handle), temporary_(std::move(temporary)), environment_(std::move(environment)) {}
   ~WindowsAsideFile() override {
     if (temporary_.empty()) return;
     std::ignore = handle_.Close();
@@ -240,8 +251,11 @@ class WindowsAsideFile : public AsideFile {
       if (!::FlushFileBuffers(handle_.get())) return LastError(DosError::kDiskWriteError);
       if (IoStatus status = handle_.Close(); !status.ok()) return status;
     }
-    std::wstring target = WidePath(path.view());
+    std::wstring target = WidePath(path.view(), environment_);
     if (target.empty()) return DosError::kPathNotFound;
+    // The last moment an interruption leaves the message out: once it is
+    // moved, nothing here stops the run before the caller reports it.
+    CheckInterrupted();
     // The system's names are blind to letter case: "5.MSG" takes "5.msg".
     if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
       *name_taken = true;
@@ -262,6 +276,7 @@ class WindowsAsideFile : public AsideFile {
  private:
   Handle handle_;
   std::wstring temporary_;
+  EnvironmentLookup environment_;
 };
 
 /// Opened for this process alone and deleted by the system when closed,
@@ -287,17 +302,6 @@ class WindowsScratchFile : public ScratchFile {
   Handle handle_;
 };
 
-/// The bytes of a name the system gives, in the ANSI code page (the way
-/// back of WidePath).
-std::string NarrowName(const wchar_t* name) {
-  int size = ::WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, name, -1, narrow.data(), size, nullptr, nullptr);
-  narrow.resize(static_cast<std::size_t>(size) - 1);
-  return narrow;
-}
-
 /// Attributes of the entry at `path`; INVALID_FILE_ATTRIBUTES with the
 /// system's error when there is none.
 DWORD Attributes(const std::wstring& path) {
@@ -310,8 +314,6 @@ DWORD Attributes(const std::wstring& path) {
 
 }  // namespace
 
-// Drive folders from the environment are a POSIX host's way to give DOS
-// drives; Windows has drives of its own.
 // Windows has no unnamed files: aside and scratch files always have a name.
 RealFileSystem::RealFileSystem(EnvironmentLookup environment, TemporaryFiles temporary_files)
     : environment_(std::move(environment)), temporary_files_(temporary_files) {}
@@ -319,7 +321,9 @@ RealFileSystem::RealFileSystem(EnvironmentLookup environment, TemporaryFiles tem
 bool RealFileSystem::DoFileExists(std::string_view path) {
   CheckInterrupted();
   HANDLE opened = INVALID_HANDLE_VALUE;
-  if (!OpenFile(WidePath(path), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, &opened).ok()) return false;
+  if (!OpenFile(WidePath(path, environment_), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, &opened).ok()) {
+    return false;
+  }
   Handle handle(opened);
   CheckIo(handle.Close(), "closing", path);
   return true;
@@ -328,14 +332,14 @@ bool RealFileSystem::DoFileExists(std::string_view path) {
 bool RealFileSystem::DoDirectoryExists(std::string_view path) {
   CheckInterrupted();
   if (path.empty()) return true;
-  DWORD attributes = Attributes(WidePath(path));
+  DWORD attributes = Attributes(WidePath(path, environment_));
   return attributes != INVALID_FILE_ATTRIBUTES && IsFolder(attributes);
 }
 
 EntryLookup RealFileSystem::DoLookupEntry(std::string_view path) {
   CheckInterrupted();
   if (path.empty()) return EntryLookup::kOtherFailure;
-  std::wstring wide = WidePath(path);
+  std::wstring wide = WidePath(path, environment_);
   if (Attributes(wide) != INVALID_FILE_ATTRIBUTES) return EntryLookup::kFound;
   // The system tells a missing entry in an existing folder (2) from a
   // missing folder (3) itself.
@@ -345,7 +349,9 @@ EntryLookup RealFileSystem::DoLookupEntry(std::string_view path) {
 IoStatus RealFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) {
   CheckInterrupted();
   HANDLE handle = INVALID_HANDLE_VALUE;
-  if (IoStatus error = OpenFile(WidePath(path), GENERIC_READ, OPEN_EXISTING, &handle); !error.ok()) return error;
+  if (IoStatus error = OpenFile(WidePath(path, environment_), GENERIC_READ, OPEN_EXISTING, &handle); !error.ok()) {
+    return error;
+  }
   *file = std::make_unique<WindowsInputFile>(handle);
   return IoStatus();
 }
@@ -356,7 +362,7 @@ IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<Outp
   // CREATE_NEW fails on any existing entry, in any letter case. Appending
   // only: another process that opens the same file (a second run's log)
   // adds its lines after ours instead of over them.
-  if (IoStatus error = OpenFile(WidePath(path), kSharedAppend, CREATE_NEW, &handle); !error.ok()) {
+  if (IoStatus error = OpenFile(WidePath(path, environment_), kSharedAppend, CREATE_NEW, &handle); !error.ok()) {
     return error;
   }
   *file = std::make_unique<WindowsOutputFile>(handle, WindowsOutputFile::Writers::kShared);
@@ -365,7 +371,7 @@ IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<Outp
 
 IoStatus RealFileSystem::DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) {
   CheckInterrupted();
-  std::wstring wide = WidePath(path);
+  std::wstring wide = WidePath(path, environment_);
   DWORD attributes = Attributes(wide);
   // Never through a link: one planted under the fixed temporary name must
   // not make us truncate the file it points to.
@@ -383,14 +389,16 @@ IoStatus RealFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<Out
   CheckInterrupted();
   HANDLE handle = INVALID_HANDLE_VALUE;
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end.
-  if (IoStatus error = OpenFile(WidePath(path), kSharedAppend, OPEN_EXISTING, &handle); !error.ok()) return error;
+  if (IoStatus error = OpenFile(WidePath(path, environment_), kSharedAppend, OPEN_EXISTING, &handle); !error.ok()) {
+    return error;
+  }
   *file = std::make_unique<WindowsOutputFile>(handle, WindowsOutputFile::Writers::kShared);
   return IoStatus();
 }
 
 IoStatus RealFileSystem::DoDelete(std::string_view path) {
   CheckInterrupted();
-  std::wstring wide = WidePath(path);
+  std::wstring wide = WidePath(path, environment_);
   if (wide.empty()) return DosError::kPathNotFound;
   DWORD attributes = Attributes(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES && (IsFolder(attributes) || IsReadOnly(attributes))) {
@@ -402,7 +410,7 @@ IoStatus RealFileSystem::DoDelete(std::string_view path) {
 
 IoStatus RealFileSystem::DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) {
   CheckInterrupted();
-  std::wstring wide = WidePath(folder);
+  std::wstring wide = WidePath(folder, environment_);
   if (wide.empty() && !folder.empty()) return DosError::kPathNotFound;
   std::wstring temporary;
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -410,7 +418,7 @@ IoStatus RealFileSystem::DoCreateAside(std::string_view folder, std::unique_ptr<
       !status.ok()) {
     return status;
   }
-  *file = std::make_unique<WindowsAsideFile>(handle, std::move(temporary));
+  *file = std::make_unique<WindowsAsideFile>(handle, std::move(temporary), environment_);
   return IoStatus();
 }
 
@@ -430,18 +438,23 @@ IoStatus RealFileSystem::DoCreateScratch(std::unique_ptr<ScratchFile>* file) {
 
 IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::string>* names) {
   CheckInterrupted();
-  std::wstring wide = WidePath(folder);
+  std::wstring wide = WidePath(folder, environment_);
   if (wide.empty() && !folder.empty()) return DosError::kPathNotFound;
   WIN32_FIND_DATAW entry;
   HANDLE find = ::FindFirstFileExW(JoinWide(wide, L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                    nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return LastError(DosError::kPathNotFound);
+  struct Close {
+    HANDLE find;
+    ~Close() { ::FindClose(find); }
+  } close{find};
   do {
+    // A folder of many thousand messages takes a while.
+    CheckInterrupted();
     std::wstring_view name(entry.cFileName);
-    if (name != L"." && name != L"..") names->push_back(NarrowName(entry.cFileName));
+    if (name != L"." && name != L"..") names->push_back(Cp866FromWide(name));
   } while (::FindNextFileW(find, &entry));
   DWORD error = ::GetLastError();
-  ::FindClose(find);
   if (error != ERROR_NO_MORE_FILES) return IoStatus(DosErrorFromWindowsError(error, DosError::kPathNotFound),
                                                     static_cast<int>(error));
   return IoStatus();

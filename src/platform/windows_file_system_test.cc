@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
@@ -17,6 +22,15 @@ namespace wfy::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+/// An environment of the given variables only.
+EnvironmentLookup Variables(std::map<std::string, std::string> values) {
+  auto kept = std::make_shared<const std::map<std::string, std::string>>(std::move(values));
+  return [kept](const char* name) -> const char* {
+    auto it = kept->find(name);
+    return it == kept->end() ? nullptr : it->second.c_str();
+  };
+}
 
 class RealFileSystemWindows : public ::testing::Test {
  protected:
@@ -54,7 +68,9 @@ class RealFileSystemWindows : public ::testing::Test {
   }
 
   fs::path root_;
-  RealFileSystem files_;
+  // No drive variables: the tests' drives are the system's own, whatever
+  // the environment they run in.
+  RealFileSystem files_{Variables({})};
 };
 
 TEST_F(RealFileSystemWindows, FileExistsOnlyForAWritableFile) {
@@ -69,6 +85,73 @@ TEST_F(RealFileSystemWindows, FileExistsOnlyForAWritableFile) {
   EXPECT_FALSE(files_.FileExists(Dos("Mail/3.msg")));
   EXPECT_FALSE(files_.FileExists("NUL")) << "a device is no file";
   EXPECT_FALSE(files_.FileExists(""));
+}
+
+TEST_F(RealFileSystemWindows, DriveVariableStartsTheDriveAtAFolder) {
+  Write("Mail/1.msg", "x");
+  fs::create_directories(root_ / L"\u0423\u0437\u0435\u043B");  // "Узел"
+  std::ofstream(root_ / L"\u0423\u0437\u0435\u043B" / L"2.msg") << "x";
+  const std::string root = root_.string();
+  std::string slashed = root;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  const std::string own_drive = std::string("WFY_DRIVE_") + static_cast<char>(std::toupper(root[0]));
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> variables;
+    std::string path;
+    bool exists;
+  } kCases[] = {
+      {"drive and backslash", {{"WFY_DRIVE_Q", root}}, "Q:\\Mail\\1.msg", true},
+      {"letter in lower case", {{"WFY_DRIVE_Q", root}}, "q:\\MAIL\\1.MSG", true},
+      {"drive-relative", {{"WFY_DRIVE_Q", root}}, "Q:Mail\\1.msg", true},
+      {"folder with its trailing separator", {{"WFY_DRIVE_Q", root + "\\"}}, "Q:\\Mail\\1.msg", true},
+      {"folder written with slashes", {{"WFY_DRIVE_Q", slashed + "/"}}, "Q:/Mail/1.msg", true},
+      {"folder named in UTF-8", {{"WFY_DRIVE_Q", root + "\\\xD0\xA3\xD0\xB7\xD0\xB5\xD0\xBB"}}, "Q:\\2.msg", true},
+      {"a drive the system has, mapped", {{own_drive, root + "\\Mail"}}, root.substr(0, 2) + "\\1.msg", true},
+      {"the mapped drive's own path is gone", {{own_drive, root + "\\Mail"}}, Dos("Mail/1.msg").str(), false},
+      {"another drive's variable", {{"WFY_DRIVE_Q", root}}, "R:\\Mail\\1.msg", false},
+      {"no variable: the system's drive", {}, Dos("Mail/1.msg").str(), true},
+      {"empty variable: the system's drive", {{own_drive, ""}}, Dos("Mail/1.msg").str(), true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RealFileSystem files(Variables(c.variables));
+    EXPECT_EQ(c.exists, files.FileExists(c.path));
+  }
+  RealFileSystem mapped(Variables({{"WFY_DRIVE_Q", root}}));
+  EXPECT_TRUE(mapped.DirectoryExists("Q:")) << "the drive's root is the folder";
+  std::unique_ptr<AsideFile> aside;
+  ASSERT_EQ(DosError::kNone, mapped.CreateAside("Q:\\Mail", &aside));
+  ASSERT_EQ(DosError::kNone, aside->Write("three"));
+  bool taken = true;
+  ASSERT_EQ(DosError::kNone, aside->Publish("Q:\\Mail\\3.msg", &taken));
+  EXPECT_FALSE(taken);
+  EXPECT_EQ("three", Read("Mail/3.msg"));
+}
+
+// Path texts are code page 866 bytes, the control file's: a Cyrillic folder
+// name means the same folder on every Windows, whatever its ANSI code page.
+TEST_F(RealFileSystemWindows, PathTextsAreCodePage866) {
+  const fs::path mail = root_ / L"\u041F\u043E\u0447\u0442\u0430";  // "Почта"
+  fs::create_directories(mail);
+  std::ofstream(mail / L"\u65E5.txt") << "x";  // a name code page 866 cannot hold
+  const ShortText folder = Dos("\x8F\xAE\xE7\xE2\xA0");
+  EXPECT_TRUE(files_.DirectoryExists(folder));
+  std::unique_ptr<AsideFile> aside;
+  ASSERT_EQ(DosError::kNone, files_.CreateAside(folder, &aside));
+  ASSERT_EQ(DosError::kNone, aside->Write("message"));
+  bool taken = true;
+  ASSERT_EQ(DosError::kNone, aside->Publish(folder + "\\1.msg", &taken));
+  EXPECT_FALSE(taken);
+  EXPECT_TRUE(files_.FileExists(folder + "\\1.MSG"));
+  std::ifstream written(mail / L"1.msg", std::ios::binary);
+  EXPECT_EQ("message", std::string(std::istreambuf_iterator<char>(written), {}));
+  std::vector<std::string> names;
+  ASSERT_EQ(DosError::kNone, files_.ListFolder(Dos(""), &names));
+  EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "\x8F\xAE\xE7\xE2\xA0"));
+  ASSERT_EQ(DosError::kNone, files_.ListFolder(folder, &names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"1.msg", "?.txt"}), names);
 }
 
 TEST_F(RealFileSystemWindows, LookupTellsTheThreeOutcomes) {
