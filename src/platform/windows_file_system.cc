@@ -65,6 +65,33 @@ bool IsReadOnly(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_READONLY
 
 bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
+/// True when the path names a device rather than a file: "NUL", "CON" or
+/// "COM1" in any folder, a pipe, a volume. The system says so by the full
+/// path it makes of it ("\\.\NUL"), without opening anything.
+bool NamesDevice(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH + 1];
+  DWORD size = ::GetFullPathNameW(path.c_str(), MAX_PATH + 1, buffer, nullptr);
+  std::wstring full;
+  if (size > MAX_PATH) {
+    full.resize(size);
+    size = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    full.resize(size);
+  } else {
+    full.assign(buffer, size);
+  }
+  // "\\.\" and "\\?\" lead into the system's own name spaces; a drive
+  // path ("\\?\C:\X") or a share ("\\?\UNC\") there is still a file.
+  if (full.size() < 4 || !IsSeparator(full[0]) || !IsSeparator(full[1]) || (full[2] != L'.' && full[2] != L'?') ||
+      !IsSeparator(full[3])) {
+    return false;
+  }
+  std::wstring_view rest = std::wstring_view(full).substr(4);
+  bool drive_path = rest.size() >= 3 && rest[1] == L':' && IsSeparator(rest[2]);
+  bool share = rest.size() > 4 && (rest[0] == L'U' || rest[0] == L'u') && (rest[1] == L'N' || rest[1] == L'n') &&
+               (rest[2] == L'C' || rest[2] == L'c') && IsSeparator(rest[3]);
+  return !drive_path && !share;
+}
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 /// Opens a file; a folder, device, pipe or console at the path is no file
@@ -318,15 +345,15 @@ DWORD Attributes(const std::wstring& path) {
 RealFileSystem::RealFileSystem(EnvironmentLookup environment, TemporaryFiles temporary_files)
     : environment_(std::move(environment)), temporary_files_(temporary_files) {}
 
+// Decided from the entry's attributes, without opening it: an open breaks
+// the oplocks of a share and shows up in every folder watcher.
 bool RealFileSystem::DoFileExists(std::string_view path) {
   CheckInterrupted();
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  if (!OpenFile(WidePath(path, environment_), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, &opened).ok()) {
-    return false;
-  }
-  Handle handle(opened);
-  CheckIo(handle.Close(), "closing", path);
-  return true;
+  std::wstring wide = WidePath(path, environment_);
+  if (wide.empty() || NamesDevice(wide)) return false;
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !IsFolder(attributes) && !IsReadOnly(attributes) &&
+         (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
 }
 
 bool RealFileSystem::DoDirectoryExists(std::string_view path) {

@@ -84,7 +84,16 @@ TEST_F(RealFileSystemWindows, FileExistsOnlyForAWritableFile) {
   EXPECT_FALSE(files_.FileExists(Dos("Mail"))) << "a folder";
   EXPECT_FALSE(files_.FileExists(Dos("Mail/3.msg")));
   EXPECT_FALSE(files_.FileExists("NUL")) << "a device is no file";
+  EXPECT_FALSE(files_.FileExists("CON")) << "a device is no file";
+  EXPECT_FALSE(files_.FileExists(Dos("Mail/NUL"))) << "a device is no file in any folder";
   EXPECT_FALSE(files_.FileExists(""));
+  // Decided without opening it: a file another program holds open for
+  // itself alone is there all the same.
+  HANDLE alone = ::CreateFileW((root_ / "Mail/1.msg").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, alone);
+  EXPECT_TRUE(files_.FileExists(Dos("Mail/1.msg")));
+  ::CloseHandle(alone);
 }
 
 TEST_F(RealFileSystemWindows, DriveVariableStartsTheDriveAtAFolder) {
