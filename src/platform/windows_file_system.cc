@@ -14,6 +14,7 @@
 #include "platform/io_failure.h"
 #include "platform/real_file_system.h"
 #include "platform/windows_error.h"
+#include "platform/windows_log_lock.h"
 #include "platform/windows_text.h"
 
 namespace wfy::platform {
@@ -134,10 +135,13 @@ IoStatus ReadHandle(HANDLE handle, char* buffer, std::size_t size, std::size_t* 
   return IoStatus();
 }
 
-IoStatus WriteHandle(HANDLE handle, std::string_view bytes) {
+/// Whether a write is stopped once the run is asked to stop.
+enum class OnInterruption { kStop, kWriteOn };
+
+IoStatus WriteHandle(HANDLE handle, std::string_view bytes, OnInterruption interruption = OnInterruption::kStop) {
   if (handle == INVALID_HANDLE_VALUE) return DosError::kFileNotOpen;
   while (!bytes.empty()) {
-    CheckInterrupted();
+    if (interruption == OnInterruption::kStop) CheckInterrupted();
     DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
     if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return LastError(DosError::kDiskWriteError);
@@ -189,6 +193,27 @@ class WindowsInputFile : public InputFile {
 /// let each write hold a lock.
 constexpr DWORD kSharedAppend = FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE;
 
+/// How long a log write waits for its turn, and how often it looks.
+constexpr ULONGLONG kLogTurnWaitMilliseconds = 10'000;
+constexpr DWORD kLogTurnPollMilliseconds = 5;
+
+/// Waits for the log's lock. It is tried without blocking, so that Ctrl-C
+/// ends the wait between tries; after ten seconds (a run stuck while holding
+/// it, or another program that locked the whole log) the write is refused.
+IoStatus TakeLogTurn(HANDLE handle) {
+  const ULONGLONG deadline = ::GetTickCount64() + kLogTurnWaitMilliseconds;
+  for (;;) {
+    if (TryLockLogTurn(handle)) return IoStatus();
+    DWORD error = ::GetLastError();
+    if (error != ERROR_LOCK_VIOLATION) {
+      return IoStatus(DosErrorFromWindowsError(error, DosError::kDiskWriteError), static_cast<int>(error));
+    }
+    if (::GetTickCount64() >= deadline) return IoStatus(DosError::kAccessDenied, ERROR_LOCK_VIOLATION);
+    CheckInterrupted();
+    ::Sleep(kLogTurnPollMilliseconds);
+  }
+}
+
 class WindowsOutputFile : public OutputFile {
  public:
   enum class Writers { kOnlyUs, kShared };
@@ -197,20 +222,17 @@ class WindowsOutputFile : public OutputFile {
   IoStatus Write(std::string_view bytes) override {
     if (writers_ == Writers::kOnlyUs || !handle_.is_open()) return WriteHandle(handle_.get(), bytes);
     // Appends are whole on NTFS, but not on every file system or share (nor
-    // under wine): each write holds the whole file's lock, so that writers
-    // take turns.
-    OVERLAPPED whole{};
-    if (!::LockFileEx(handle_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-      return LastError(DosError::kDiskWriteError);
-    }
-    // Released on every way out, the interruption's too: the lock is not
-    // reentrant, and the run's last lines go through this handle.
+    // under wine): writers take turns.
+    if (IoStatus status = TakeLogTurn(handle_.get()); !status.ok()) return status;
+    // Released on every way out: the run's last lines go through this handle.
     struct Unlock {
       HANDLE handle;
-      OVERLAPPED* whole;
-      ~Unlock() { ::UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, whole); }
-    } unlock{handle_.get(), &whole};
-    return WriteHandle(handle_.get(), bytes);
+      ~Unlock() { UnlockLogTurn(handle); }
+    } unlock{handle_.get()};
+    // A line the log has its turn for is written whatever comes: a message
+    // put in place just before Ctrl-C still gets its "Success!". The run
+    // stops at its next file operation.
+    return WriteHandle(handle_.get(), bytes, OnInterruption::kWriteOn);
   }
   IoStatus Close() override { return handle_.Close(); }
 
@@ -344,6 +366,29 @@ DWORD Attributes(const std::wstring& path) {
 // Windows has no unnamed files: aside and scratch files always have a name.
 RealFileSystem::RealFileSystem(EnvironmentLookup environment, TemporaryFiles temporary_files)
     : environment_(std::move(environment)), temporary_files_(temporary_files) {}
+
+namespace {
+
+/// The byte of the log's lock, far past any end a log reaches (and below
+/// 2^63, which file systems and wine take as an offset).
+OVERLAPPED LogTurnByte() {
+  OVERLAPPED turn{};
+  turn.Offset = 0xFFFFFFFE;
+  turn.OffsetHigh = 0x7FFFFFFF;
+  return turn;
+}
+
+}  // namespace
+
+bool TryLockLogTurn(HANDLE file) {
+  OVERLAPPED turn = LogTurnByte();
+  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn) != 0;
+}
+
+void UnlockLogTurn(HANDLE file) {
+  OVERLAPPED turn = LogTurnByte();
+  ::UnlockFileEx(file, 0, 1, 0, &turn);
+}
 
 // Decided from the entry's attributes, without opening it: an open breaks
 // the oplocks of a share and shows up in every folder watcher.

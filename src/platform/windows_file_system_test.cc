@@ -11,7 +11,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/interruption.h"
@@ -31,6 +33,69 @@ EnvironmentLookup Variables(std::map<std::string, std::string> values) {
     return it == kept->end() ? nullptr : it->second.c_str();
   };
 }
+
+/// Another process (wfy_hold_log_lock, beside this program) that holds the
+/// lock of a log's writers until released.
+class LogLockHolder {
+ public:
+  explicit LogLockHolder(const fs::path& log) {
+    wchar_t self[MAX_PATH + 1];
+    DWORD size = ::GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
+    const fs::path holder = fs::path(std::wstring(self, size)).parent_path() / L"wfy_hold_log_lock.exe";
+    std::wstring command = L"\"" + holder.wstring() + L"\" \"" + log.wstring() + L"\"";
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE child_in = nullptr;
+    HANDLE child_out = nullptr;
+    if (!::CreatePipe(&child_in, &release_, &inherited, 0) || !::CreatePipe(&ready_, &child_out, &inherited, 0)) {
+      ADD_FAILURE() << "CreatePipe failed";
+      return;
+    }
+    ::SetHandleInformation(release_, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(ready_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = child_in;
+    startup.hStdOutput = child_out;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                    &process);
+    ::CloseHandle(child_in);
+    ::CloseHandle(child_out);
+    if (!started) {
+      ADD_FAILURE() << "cannot start wfy_hold_log_lock: error " << ::GetLastError();
+      return;
+    }
+    ::CloseHandle(process.hThread);
+    process_ = process.hProcess;
+    char word[16] = {};
+    DWORD got = 0;
+    if (!::ReadFile(ready_, word, sizeof word - 1, &got, nullptr) || !std::string(word, got).starts_with("locked")) {
+      ADD_FAILURE() << "wfy_hold_log_lock did not take the lock";
+    }
+  }
+  ~LogLockHolder() {
+    Release();
+    if (ready_ != nullptr) ::CloseHandle(ready_);
+  }
+  LogLockHolder(const LogLockHolder&) = delete;
+  LogLockHolder& operator=(const LogLockHolder&) = delete;
+
+  /// Ends the holder, and so its lock.
+  void Release() {
+    if (release_ != nullptr) ::CloseHandle(std::exchange(release_, nullptr));
+    if (process_ != nullptr) {
+      ::WaitForSingleObject(process_, 10'000);
+      ::CloseHandle(std::exchange(process_, nullptr));
+    }
+  }
+
+ private:
+  HANDLE release_ = nullptr;
+  HANDLE ready_ = nullptr;
+  HANDLE process_ = nullptr;
+};
 
 class RealFileSystemWindows : public ::testing::Test {
  protected:
@@ -249,16 +314,46 @@ TEST_F(RealFileSystemWindows, CreateOrReplaceEmptiesAFile) {
   EXPECT_EQ("fresh", Read("$$$.$$$"));
 }
 
-// The run's last lines go through the log's handle after an interruption
-// stopped one of its writes: the write's lock must be gone by then.
-TEST_F(RealFileSystemWindows, LogStaysWritableAfterAnInterruptedWrite) {
+// A message put in place just before Ctrl-C must still get its "Success!":
+// an interruption never stops a log line that has its turn. The run stops at
+// its next file operation instead.
+TEST_F(RealFileSystemWindows, InterruptionNeverStopsALogLine) {
   std::unique_ptr<OutputFile> log;
   ASSERT_EQ(DosError::kNone, files_.CreateNew(Dos("wfy.log"), &log));
   ASSERT_EQ(DosError::kNone, log->Write("first\r\n"));
   SimulateInterruption(SIGINT);
-  EXPECT_THROW(std::ignore = log->Write("never\r\n"), Interrupted);
-  EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));  // waits for ever while the lock is held
+  EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
+  std::unique_ptr<InputFile> in;
+  EXPECT_THROW(std::ignore = files_.OpenRead(Dos("wfy.log"), &in), Interrupted);
+  EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));  // the lock of the line before is gone
   SimulateInterruption(0);
+  EXPECT_EQ(DosError::kNone, log->Close());
+  EXPECT_EQ("first\r\nSuccess!\r\nlast\r\n", Read("wfy.log"));
+}
+
+// Another run in the middle of a log write holds the writers' lock: a reader
+// still reads the whole log, a write waits for its turn, and Ctrl-C ends the
+// wait (the console's handler records it from another thread).
+TEST_F(RealFileSystemWindows, LogWriteWaitsForItsTurnAndCtrlCEndsTheWait) {
+  Write("wfy.log", "first\r\n");
+  std::unique_ptr<OutputFile> log;
+  ASSERT_EQ(DosError::kNone, files_.OpenAppend(Dos("wfy.log"), &log));
+  LogLockHolder holder(root_ / "wfy.log");
+  std::string bytes;
+  EXPECT_EQ(DosError::kNone, ReadWholeFile(files_, Dos("wfy.log"), &bytes, 100)) << "a reader is refused";
+  EXPECT_EQ("first\r\n", bytes);
+  SimulateInterruption(0);
+  std::thread ctrl_c([] {
+    ::Sleep(300);
+    RecordInterruption(SIGINT);
+  });
+  // Without its check between tries the write would end after ten seconds
+  // with an error instead.
+  EXPECT_THROW(std::ignore = log->Write("never\r\n"), Interrupted);
+  ctrl_c.join();
+  SimulateInterruption(0);
+  holder.Release();
+  EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));
   EXPECT_EQ(DosError::kNone, log->Close());
   EXPECT_EQ("first\r\nlast\r\n", Read("wfy.log"));
 }
