@@ -275,6 +275,11 @@ IoStatus CreateUniquelyNamed(const std::wstring& folder, DWORD access, DWORD sha
   return IoStatus(DosError::kAccessDenied, ERROR_FILE_EXISTS);
 }
 
+/// How long a message's move into place is tried again while something else
+/// holds its file (an antivirus scanner, the indexer), and how often.
+constexpr ULONGLONG kPublishRetryMilliseconds = 2'000;
+constexpr DWORD kPublishPauseMilliseconds = 50;
+
 /// A message written under a temporary name in its folder, flushed, then
 /// moved to its name by a move that replaces nothing. Dropped unpublished,
 /// the temporary file is deleted; only a process killed outright (Task
@@ -302,21 +307,27 @@ class WindowsAsideFile : public AsideFile {
     }
     std::wstring target = WidePath(path.view(), environment_);
     if (target.empty()) return DosError::kPathNotFound;
-    // The last moment an interruption leaves the message out: once it is
-    // moved, nothing here stops the run before the caller reports it.
-    CheckInterrupted();
-    // The system's names are blind to letter case: "5.MSG" takes "5.msg".
-    if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      *name_taken = true;
-      return IoStatus();
-    }
-    if (!::MoveFileExW(temporary_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const ULONGLONG deadline = ::GetTickCount64() + kPublishRetryMilliseconds;
+    for (;;) {
+      // The last moment an interruption leaves the message out: once it is
+      // moved, nothing here stops the run before the caller reports it.
+      CheckInterrupted();
+      // The system's names are blind to letter case: "5.MSG" takes "5.msg".
+      if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        *name_taken = true;
+        return IoStatus();
+      }
+      if (::MoveFileExW(temporary_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) break;
       DWORD error = ::GetLastError();
       if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
         *name_taken = true;
         return IoStatus();
       }
-      return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+      // A scanner that opened the new file keeps it from moving for a moment.
+      if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || ::GetTickCount64() >= deadline) {
+        return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+      }
+      ::Sleep(kPublishPauseMilliseconds);
     }
     temporary_.clear();
     return IoStatus();
@@ -486,7 +497,10 @@ IoStatus RealFileSystem::DoCreateAside(std::string_view folder, std::unique_ptr<
   if (wide.empty() && !folder.empty()) return DosError::kPathNotFound;
   std::wstring temporary;
   HANDLE handle = INVALID_HANDLE_VALUE;
-  if (IoStatus status = CreateUniquelyNamed(wide, GENERIC_WRITE, 0, FILE_ATTRIBUTE_NORMAL, &temporary, &handle);
+  // Others may read it (virus scanners look at every new file), but not
+  // write, move or delete it.
+  if (IoStatus status =
+          CreateUniquelyNamed(wide, GENERIC_WRITE, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL, &temporary, &handle);
       !status.ok()) {
     return status;
   }

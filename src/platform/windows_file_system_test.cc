@@ -132,6 +132,27 @@ class RealFileSystemWindows : public ::testing::Test {
     ASSERT_TRUE(::SetFileAttributesW((root_ / relative).c_str(), FILE_ATTRIBUTE_READONLY));
   }
 
+  /// The names in a folder under the test folder, sorted.
+  std::vector<std::string> Names(const std::string& relative) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / relative)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  /// The one file written aside in a folder, opened the way a virus scanner
+  /// opens a new file: for reading, sharing no delete, so that the file
+  /// cannot be moved while it is open.
+  HANDLE OpenLikeAScanner(const std::string& relative) const {
+    for (const auto& entry : fs::directory_iterator(root_ / relative)) {
+      if (!entry.path().filename().string().starts_with(".wfy-")) continue;
+      return ::CreateFileW(entry.path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    }
+    return INVALID_HANDLE_VALUE;
+  }
+
   fs::path root_;
   // No drive variables: the tests' drives are the system's own, whatever
   // the environment they run in.
@@ -356,6 +377,42 @@ TEST_F(RealFileSystemWindows, LogWriteWaitsForItsTurnAndCtrlCEndsTheWait) {
   EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));
   EXPECT_EQ(DosError::kNone, log->Close());
   EXPECT_EQ("first\r\nlast\r\n", Read("wfy.log"));
+}
+
+// A virus scanner or the indexer that opens a new message for a moment keeps
+// it from moving into place: publishing tries again for about two seconds.
+TEST_F(RealFileSystemWindows, PublishWaitsForAScannerThatHoldsTheNewFile) {
+  std::unique_ptr<AsideFile> aside;
+  ASSERT_EQ(DosError::kNone, files_.CreateAside(Dos("Mail"), &aside));
+  ASSERT_EQ(DosError::kNone, aside->Write("message"));
+  HANDLE scanner = OpenLikeAScanner("Mail");
+  ASSERT_NE(INVALID_HANDLE_VALUE, scanner);
+  std::thread done([scanner] {
+    ::Sleep(500);
+    ::CloseHandle(scanner);
+  });
+  bool taken = true;
+  EXPECT_EQ(DosError::kNone, aside->Publish(Dos("Mail/1.msg"), &taken));
+  done.join();
+  EXPECT_FALSE(taken);
+  EXPECT_EQ((std::vector<std::string>{"1.msg"}), Names("Mail"));
+  EXPECT_EQ("message", Read("Mail/1.msg"));
+}
+
+TEST_F(RealFileSystemWindows, PublishGivesUpOnAFileHeldForLong) {
+  std::unique_ptr<AsideFile> aside;
+  ASSERT_EQ(DosError::kNone, files_.CreateAside(Dos("Mail"), &aside));
+  ASSERT_EQ(DosError::kNone, aside->Write("message"));
+  HANDLE scanner = OpenLikeAScanner("Mail");
+  ASSERT_NE(INVALID_HANDLE_VALUE, scanner);
+  bool taken = true;
+  IoStatus status = aside->Publish(Dos("Mail/1.msg"), &taken);
+  EXPECT_EQ(DosError::kAccessDenied, status);
+  EXPECT_EQ(ERROR_SHARING_VIOLATION, status.host_error());
+  EXPECT_FALSE(taken);
+  ::CloseHandle(scanner);
+  aside.reset();
+  EXPECT_EQ(std::vector<std::string>{}, Names("Mail")) << "nothing in place, nothing left";
 }
 
 }  // namespace
