@@ -41,19 +41,20 @@ std::size_t MessagesIn(const std::string& folder) {
   return count;
 }
 
-// "Узел" (node) and "Почта" (mail): on the Linux disk in UTF-8, wine's way
-// of naming files; in the control file in code page 866.
+// "Диск" (drive), "Узел" (node) and "Почта" (mail): on the Linux disk in
+// UTF-8, wine's way of naming files; in the control file in code page 866.
+constexpr const char* kDriveUtf8 = "\xD0\x94\xD0\xB8\xD1\x81\xD0\xBA";
 constexpr const char* kNodeUtf8 = "\xD0\xA3\xD0\xB7\xD0\xB5\xD0\xBB";
 constexpr const char* kNode866 = "\x93\xA7\xA5\xAB";
 constexpr const char* kMailUtf8 = "\xD0\x9F\xD0\xBE\xD1\x87\xD1\x82\xD0\xB0";
 constexpr const char* kMail866 = "\x8F\xAE\xE7\xE2\xA0";
 
-// A node in folder `node` of drive C: (under `dir`/c) with one chat of 14/06
-// to post into C:\<node>\<mail>; `node_866` and `mail_866` are the names in
-// code page 866.
-void LayNode(const TempDir& dir, const std::string& node, const std::string& node_866, const std::string& mail,
+// A node in folder `node` of drive C: (the folder `drive`) with one chat of
+// 14/06 to post into C:\<node>\<mail>; `node_866` and `mail_866` are the
+// names in code page 866.
+void LayNode(const std::string& drive, const std::string& node, const std::string& node_866, const std::string& mail,
              const std::string& mail_866) {
-  const std::string folder = dir / ("c/" + node);
+  const std::string folder = drive + "/" + node;
   MakeDirs(folder + "/" + mail);
   CopyTree(std::string(WFY_SOURCE_DIR) + kLanguageFile, folder + "/t-mail.lng");
   WriteFile(folder + "/T-MAIL.CTL", "SysOp S\r\nMail_In C:\\" + node_866 + "\\" + mail_866 +
@@ -63,24 +64,27 @@ void LayNode(const TempDir& dir, const std::string& node, const std::string& nod
 }
 
 // Arguments and the control file's texts meet in code page 866, whatever
-// the system's ANSI code page (wine's here is 1252, which has no Cyrillic).
+// the system's ANSI code page (wine's here is 1252, which has no Cyrillic);
+// the drive's folder is taken as Windows gives it, in any characters.
 TEST(HostEdgesE2EWindows, CyrillicFolderAndArgumentNameTheSameFiles) {
   TempDir dir;
-  LayNode(dir, kNodeUtf8, kNode866, kMailUtf8, kMail866);
-  // Wine hands over the Linux arguments in the locale's character set.
-  const std::map<std::string, std::string> env = {{"LC_ALL", "C.UTF-8"}, {"WFY_DRIVE_C", dir / "c"}};
+  const std::string drive = dir / kDriveUtf8;
+  LayNode(drive, kNodeUtf8, kNode866, kMailUtf8, kMail866);
+  // Wine hands over the Linux arguments and environment in the locale's
+  // character set.
+  const std::map<std::string, std::string> env = {{"LC_ALL", "C.UTF-8"}, {"WFY_DRIVE_C", drive}};
   RunResult run = RunWfy(dir.path(), {std::string("C:\\") + kNodeUtf8 + "\\T-MAIL.CTL", "14/06"}, env);
   EXPECT_EQ(0, run.exit_status) << run.err;
   EXPECT_NE(std::string::npos, run.out.find(std::string("Searching for C:\\") + kNode866 + "\\T-MAIL.CTL... OK!\n"))
       << run.out;
-  EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDir(dir / ("c/" + std::string(kNodeUtf8) + "/" + kMailUtf8)));
+  EXPECT_EQ(std::vector<std::string>{"1.msg"}, ListDir(drive + "/" + kNodeUtf8 + "/" + kMailUtf8));
   std::string log = ReadFile(dir / "wfy.log");
   EXPECT_NE(std::string::npos, log.find("Creating MSG [2:5020/2 -=> 2:5020/1]... Success!\r\n")) << log;
 
   // A character code page 866 lacks becomes "?": the path names no file
   // (never a look-alike one).
   const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC";  // two characters
-  LayNode(dir, japanese, "??", kMailUtf8, kMail866);
+  LayNode(drive, japanese, "??", kMailUtf8, kMail866);
   RunResult lost = RunWfy(dir.path(), {"C:\\" + japanese + "\\T-MAIL.CTL", "14/06"}, env);
   EXPECT_EQ(0, lost.exit_status) << lost.err;
   EXPECT_NE(std::string::npos,
@@ -142,7 +146,7 @@ class LogLockHolder {
 // are never refused meanwhile.
 TEST(HostEdgesE2EWindows, LogHeldByAnotherRunIsAnAccessDeniedStop) {
   TempDir dir;
-  LayNode(dir, "TMAIL", "TMAIL", "NETMAIL", "NETMAIL");
+  LayNode(dir / "c", "TMAIL", "TMAIL", "NETMAIL", "NETMAIL");
   const std::map<std::string, std::string> env = {{"LC_ALL", "C"}, {"WFY_DRIVE_C", dir / "c"}};
   const std::vector<std::string> args = {"C:\\TMAIL\\T-MAIL.CTL", "14/06"};
   WriteFile(dir / "wfy.log", CreationHeader());
