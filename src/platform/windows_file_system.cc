@@ -193,23 +193,29 @@ class WindowsInputFile : public InputFile {
 /// let each write hold a lock.
 constexpr DWORD kSharedAppend = FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE;
 
-/// How long a log write waits for its turn, and how often it looks.
+/// How long a log write waits for its turn, how long before Ctrl-C may end
+/// the wait, and how often it looks.
 constexpr ULONGLONG kLogTurnWaitMilliseconds = 10'000;
+constexpr ULONGLONG kLogTurnSureMilliseconds = 1'000;
 constexpr DWORD kLogTurnPollMilliseconds = 5;
 
-/// Waits for the log's lock. It is tried without blocking, so that Ctrl-C
-/// ends the wait between tries; after ten seconds (a run stuck while holding
-/// it, or another program that locked the whole log) the write is refused.
+/// Waits for the log's lock. Another run holds it for a moment at most, and
+/// a line waiting that long is written whatever comes (it may be the
+/// "Success!" of a message already in place); a longer wait means a run
+/// stuck while holding it, or another program that locked the whole log:
+/// Ctrl-C ends that wait, and after ten seconds the write is refused. The
+/// lock is tried without blocking, so that the wait can end between tries.
 IoStatus TakeLogTurn(HANDLE handle) {
-  const ULONGLONG deadline = ::GetTickCount64() + kLogTurnWaitMilliseconds;
+  const ULONGLONG started = ::GetTickCount64();
   for (;;) {
     if (TryLockLogTurn(handle)) return IoStatus();
     DWORD error = ::GetLastError();
     if (error != ERROR_LOCK_VIOLATION) {
       return IoStatus(DosErrorFromWindowsError(error, DosError::kDiskWriteError), static_cast<int>(error));
     }
-    if (::GetTickCount64() >= deadline) return IoStatus(DosError::kAccessDenied, ERROR_LOCK_VIOLATION);
-    CheckInterrupted();
+    const ULONGLONG waited = ::GetTickCount64() - started;
+    if (waited >= kLogTurnWaitMilliseconds) return IoStatus(DosError::kAccessDenied, ERROR_LOCK_VIOLATION);
+    if (waited >= kLogTurnSureMilliseconds) CheckInterrupted();
     ::Sleep(kLogTurnPollMilliseconds);
   }
 }

@@ -352,9 +352,9 @@ TEST_F(RealFileSystemWindows, InterruptionNeverStopsALogLine) {
   EXPECT_EQ("first\r\nSuccess!\r\nlast\r\n", Read("wfy.log"));
 }
 
-// Another run in the middle of a log write holds the writers' lock: a reader
-// still reads the whole log, a write waits for its turn, and Ctrl-C ends the
-// wait (the console's handler records it from another thread).
+// Another run stuck in the middle of a log write holds the writers' lock: a
+// reader still reads the whole log, a write waits for its turn, and Ctrl-C
+// ends the wait (the console's handler records it from another thread).
 TEST_F(RealFileSystemWindows, LogWriteWaitsForItsTurnAndCtrlCEndsTheWait) {
   Write("wfy.log", "first\r\n");
   std::unique_ptr<OutputFile> log;
@@ -377,6 +377,26 @@ TEST_F(RealFileSystemWindows, LogWriteWaitsForItsTurnAndCtrlCEndsTheWait) {
   EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));
   EXPECT_EQ(DosError::kNone, log->Close());
   EXPECT_EQ("first\r\nlast\r\n", Read("wfy.log"));
+}
+
+// Another run holds the lock only for a moment: a line that waits for it is
+// written even when Ctrl-C came meanwhile (it may be the "Success!" of a
+// message already in place).
+TEST_F(RealFileSystemWindows, LogLineWaitingAMomentIsWrittenDespiteCtrlC) {
+  Write("wfy.log", "first\r\n");
+  std::unique_ptr<OutputFile> log;
+  ASSERT_EQ(DosError::kNone, files_.OpenAppend(Dos("wfy.log"), &log));
+  LogLockHolder holder(root_ / "wfy.log");
+  SimulateInterruption(SIGINT);
+  std::thread other_run_done([&holder] {
+    ::Sleep(100);
+    holder.Release();
+  });
+  EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
+  other_run_done.join();
+  SimulateInterruption(0);
+  EXPECT_EQ(DosError::kNone, log->Close());
+  EXPECT_EQ("first\r\nSuccess!\r\n", Read("wfy.log"));
 }
 
 // A virus scanner or the indexer that opens a new message for a moment keeps

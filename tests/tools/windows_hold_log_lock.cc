@@ -1,5 +1,5 @@
 // Holds the lock that a writer of a shared log holds while it writes, until
-// its standard input ends: another run stuck in the middle of a log write.
+// its standard input ends: another run in the middle of a log write.
 //   wfy_hold_log_lock <log file>
 // The file is created when it is missing. Writes "locked" and a line end to
 // standard output once the lock is held.
@@ -34,5 +34,7 @@ int main() {
   DWORD got = 0;
   while (::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) && got > 0) {
   }
-  return 0;  // the system releases the lock with the process
+  // At once, not when the system is done with the process.
+  wfy::platform::UnlockLogTurn(log);
+  return 0;
 }
