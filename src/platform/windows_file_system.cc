@@ -193,10 +193,19 @@ class WindowsInputFile : public InputFile {
 /// let each write hold a lock.
 constexpr DWORD kSharedAppend = FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE;
 
+/// The byte of the log's lock, far past any end a log reaches (and below
+/// 2^63, which file systems and wine take as an offset).
+OVERLAPPED LogTurnByte() {
+  OVERLAPPED turn{};
+  turn.Offset = 0xFFFFFFFE;
+  turn.OffsetHigh = 0x7FFFFFFF;
+  return turn;
+}
+
 /// How long a log write waits for its turn, how long before Ctrl-C may end
 /// the wait, and how often it looks.
 constexpr ULONGLONG kLogTurnWaitMilliseconds = 10'000;
-constexpr ULONGLONG kLogTurnSureMilliseconds = 1'000;
+constexpr ULONGLONG kLogTurnMomentMilliseconds = 1'000;
 constexpr DWORD kLogTurnPollMilliseconds = 5;
 
 /// Waits for the log's lock. Another run holds it for a moment at most, and
@@ -215,7 +224,7 @@ IoStatus TakeLogTurn(HANDLE handle) {
     }
     const ULONGLONG waited = ::GetTickCount64() - started;
     if (waited >= kLogTurnWaitMilliseconds) return IoStatus(DosError::kAccessDenied, ERROR_LOCK_VIOLATION);
-    if (waited >= kLogTurnSureMilliseconds) CheckInterrupted();
+    if (waited >= kLogTurnMomentMilliseconds) CheckInterrupted();
     ::Sleep(kLogTurnPollMilliseconds);
   }
 }
@@ -383,19 +392,6 @@ DWORD Attributes(const std::wstring& path) {
 // Windows has no unnamed files: aside and scratch files always have a name.
 RealFileSystem::RealFileSystem(EnvironmentLookup environment, TemporaryFiles temporary_files)
     : environment_(std::move(environment)), temporary_files_(temporary_files) {}
-
-namespace {
-
-/// The byte of the log's lock, far past any end a log reaches (and below
-/// 2^63, which file systems and wine take as an offset).
-OVERLAPPED LogTurnByte() {
-  OVERLAPPED turn{};
-  turn.Offset = 0xFFFFFFFE;
-  turn.OffsetHigh = 0x7FFFFFFF;
-  return turn;
-}
-
-}  // namespace
 
 bool TryLockLogTurn(HANDLE file) {
   OVERLAPPED turn = LogTurnByte();
