@@ -1,7 +1,8 @@
 # The end-to-end tests once more, on the Windows program under wine: this
 # native test program starts WFY_WINDOWS_PROGRAM with wine64 in a private wine
-# prefix (WFY_WINEPREFIX, made by scripts/test), giving each run's drive C: the
-# folder a test lays out. The screen tests need a POSIX terminal and stay native.
+# prefix (WFY_WINEPREFIX, made by scripts/test); WFY_DRIVE_C gives each run's
+# drive C: the folder a test lays out. The screen tests need a POSIX terminal
+# and stay native.
 find_program(WFY_WINE64 NAMES wine64 PATHS /usr/lib/wine /usr/lib64/wine NO_DEFAULT_PATH)
 find_program(WFY_WINE64 NAMES wine64)
 if(NOT WFY_WINE64)
@@ -19,6 +20,4 @@ target_compile_options(wfy_wine_e2e_tests PRIVATE -Wall -Wextra)
 target_compile_definitions(wfy_wine_e2e_tests PRIVATE
     WFY_BINARY="${WFY_WINDOWS_PROGRAM}" WFY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     WFY_E2E_WINE="${WFY_WINE64}" WFY_E2E_WINEPREFIX="${WFY_WINEPREFIX}")
-# Runs take turns: each one points the prefix's drive C: at its own folder.
-gtest_discover_tests(wfy_wine_e2e_tests TEST_PREFIX "Wine." DISCOVERY_TIMEOUT 60
-                     PROPERTIES RESOURCE_LOCK wine_drive_c)
+gtest_discover_tests(wfy_wine_e2e_tests TEST_PREFIX "Wine." DISCOVERY_TIMEOUT 60)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/console_setup.h"
 #include "platform/interruption.h"
 #include "platform/process_setup.h"
@@ -12,7 +13,7 @@
 
 int main(int argc, char** argv) {
   wfy::platform::PrepareProcess();
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> args = wfy::platform::ProgramArguments(argc, argv);
   wfy::platform::InstallInterruptionHandlers();
   // Set only by our tests: makes the fallback for file systems without
   // unnamed temporary files run on any host.

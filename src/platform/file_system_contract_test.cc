@@ -80,9 +80,9 @@ class FakeSubject : public Subject {
   testing::FakeFileSystem fake_;
 };
 
-// The host's own file system in a fresh temporary folder that is drive C.
-// Windows has drives of its own: there the table's C: and Q: become that
-// folder and a drive letter the system does not have.
+// The host's own file system in a fresh temporary folder that is drive C
+// (WFY_DRIVE_C). Windows has drives of its own: there the table's Q: becomes
+// a drive letter the system does not have.
 class RealSubject : public Subject {
  public:
   RealSubject()
@@ -135,12 +135,8 @@ class RealSubject : public Subject {
   bool Has(Kind kind) const override { return kind != Kind::kSpecial || special_; }
 #ifdef _WIN32
   std::string Path(std::string_view dos) const override {
-    if (dos.size() < 2 || dos[1] != ':') return std::string(dos);
-    std::string rest(dos.substr(2));
-    char drive = static_cast<char>(dos[0] & ~0x20);
-    if (drive == 'C') return root_text_ + rest;
-    if (drive == 'Q') return std::string(1, MissingDrive()) + ":" + rest;
-    return std::string(dos);
+    if (dos.size() < 2 || dos[1] != ':' || (dos[0] & ~0x20) != 'Q') return std::string(dos);
+    return std::string(1, MissingDrive()) + std::string(dos.substr(1));
   }
 #endif
 

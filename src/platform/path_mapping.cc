@@ -19,9 +19,11 @@ std::string Slashes(std::string_view text) {
 
 }  // namespace
 
+#ifndef _WIN32  // Windows reads its environment as wide text (windows_command_line.cc)
 EnvironmentLookup ProcessEnvironment() {
   return [](const char* name) -> const char* { return std::getenv(name); };
 }
+#endif
 
 std::optional<std::string> MapDosPath(std::string_view dos_path, const EnvironmentLookup& environment) {
   if (dos_path.size() < 2 || dos_path[1] != ':' || !IsAsciiLetter(dos_path[0])) return Slashes(dos_path);

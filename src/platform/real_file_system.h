@@ -19,8 +19,9 @@ namespace wfy::platform {
 /// write permission bit stands for the DOS read-only attribute, for every
 /// user including the super-user. Writes go straight to the file.
 /// On Windows (windows_file_system.cc) the same class uses the system's own
-/// paths, letter case, read-only attribute and error codes; the environment
-/// is not used there, and aside and scratch files always have a name
+/// paths, letter case, read-only attribute and error codes; path texts are
+/// code page 866, a drive whose variable names a folder starts there, others
+/// are the system's own, and aside and scratch files always have a name
 /// (Windows has no unnamed files).
 class RealFileSystem : public FileSystem {
  public:

@@ -9,28 +9,40 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/real_file_system.h"
 #include "platform/windows_error.h"
+#include "platform/windows_log_lock.h"
+#include "platform/windows_text.h"
 
 namespace wfy::platform {
 namespace {
 
-/// The path text in UTF-16. The bytes are read in the ANSI code page, the one
-/// the C runtime used to hand over the arguments, so an argument comes back
-/// to the name the user typed. Empty when the text cannot be converted.
-std::wstring WidePath(std::string_view path) {
-  if (path.empty()) return std::wstring();
-  int size = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                                   nullptr, 0);
-  if (size <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), wide.data(),
-                        size);
-  // A NUL would cut the path short in the system's calls.
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+/// The host path of a path text: its code page 866 bytes in UTF-16, the
+/// encoding of the control file, in which the arguments arrive too. A
+/// leading drive ("C:") whose WFY_DRIVE_C names a folder starts at that
+/// folder, as on POSIX hosts; without the variable the system's own drive is
+/// meant. Empty when the text cannot name a file (a NUL in it).
+std::wstring WidePath(std::string_view path, const EnvironmentLookup& environment) {
+  std::wstring wide = WideFromCp866(path);
   if (wide.find(L'\0') != std::wstring::npos) return std::wstring();
-  return wide;
+  if (path.size() < 2 || path[1] != ':' || !IsAsciiLetter(path[0])) return wide;
+  const std::string variable = std::string("WFY_DRIVE_") + AsciiUpper(path[0]);
+  const char* folder_value = environment ? environment(variable.c_str()) : nullptr;
+  if (folder_value == nullptr || *folder_value == '\0') return wide;
+  // "C:\X", "C:X" and a folder written with or without its own trailing
+  // separator all give <folder>\X; "C:" is the folder itself.
+  std::wstring folder = WideFromUtf8(folder_value);
+  while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+  std::wstring rest = wide.substr(2);
+  if (rest.empty() || !IsSeparator(rest.front())) rest.insert(0, 1, L'\\');
+  return folder + rest;
 }
 
 /// The status of a failed system call, keeping the system's own error code.
@@ -53,6 +65,33 @@ DWORD LookupError(const std::wstring& path) {
 bool IsReadOnly(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_READONLY) != 0; }
 
 bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+/// True when the path names a device rather than a file: "NUL", "CON" or
+/// "COM1" in any folder, a pipe, a volume. The system says so by the full
+/// path it makes of it ("\\.\NUL"), without opening anything.
+bool NamesDevice(const std::wstring& path) {
+  wchar_t buffer[MAX_PATH + 1];
+  DWORD size = ::GetFullPathNameW(path.c_str(), MAX_PATH + 1, buffer, nullptr);
+  std::wstring full;
+  if (size > MAX_PATH) {
+    full.resize(size);
+    size = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    full.resize(size);
+  } else {
+    full.assign(buffer, size);
+  }
+  // "\\.\" and "\\?\" lead into the system's own name spaces; a drive
+  // path ("\\?\C:\X") or a share ("\\?\UNC\") there is still a file.
+  if (full.size() < 4 || !IsSeparator(full[0]) || !IsSeparator(full[1]) || (full[2] != L'.' && full[2] != L'?') ||
+      !IsSeparator(full[3])) {
+    return false;
+  }
+  std::wstring_view rest = std::wstring_view(full).substr(4);
+  bool drive_path = rest.size() >= 3 && rest[1] == L':' && IsSeparator(rest[2]);
+  bool share = rest.size() > 4 && (rest[0] == L'U' || rest[0] == L'u') && (rest[1] == L'N' || rest[1] == L'n') &&
+               (rest[2] == L'C' || rest[2] == L'c') && IsSeparator(rest[3]);
+  return !drive_path && !share;
+}
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -96,10 +135,13 @@ IoStatus ReadHandle(HANDLE handle, char* buffer, std::size_t size, std::size_t* 
   return IoStatus();
 }
 
-IoStatus WriteHandle(HANDLE handle, std::string_view bytes) {
+/// Whether a write is stopped once the run is asked to stop.
+enum class OnInterruption { kStop, kWriteOn };
+
+IoStatus WriteHandle(HANDLE handle, std::string_view bytes, OnInterruption interruption = OnInterruption::kStop) {
   if (handle == INVALID_HANDLE_VALUE) return DosError::kFileNotOpen;
   while (!bytes.empty()) {
-    CheckInterrupted();
+    if (interruption == OnInterruption::kStop) CheckInterrupted();
     DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
     if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return LastError(DosError::kDiskWriteError);
@@ -151,6 +193,42 @@ class WindowsInputFile : public InputFile {
 /// let each write hold a lock.
 constexpr DWORD kSharedAppend = FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE;
 
+/// The byte of the log's lock, far past any end a log reaches (and below
+/// 2^63, which file systems and wine take as an offset).
+OVERLAPPED LogTurnByte() {
+  OVERLAPPED turn{};
+  turn.Offset = 0xFFFFFFFE;
+  turn.OffsetHigh = 0x7FFFFFFF;
+  return turn;
+}
+
+/// How long a log write waits for its turn, how long before Ctrl-C may end
+/// the wait, and how often it looks.
+constexpr ULONGLONG kLogTurnWaitMilliseconds = 10'000;
+constexpr ULONGLONG kLogTurnMomentMilliseconds = 1'000;
+constexpr DWORD kLogTurnPollMilliseconds = 5;
+
+/// Waits for the log's lock. Another run holds it for a moment at most, and
+/// a line waiting that long is written whatever comes (it may be the
+/// "Success!" of a message already in place); a longer wait means a run
+/// stuck while holding it, or another program that locked the whole log:
+/// Ctrl-C ends that wait, and after ten seconds the write is refused. The
+/// lock is tried without blocking, so that the wait can end between tries.
+IoStatus TakeLogTurn(HANDLE handle) {
+  const ULONGLONG started = ::GetTickCount64();
+  for (;;) {
+    if (TryLockLogTurn(handle)) return IoStatus();
+    DWORD error = ::GetLastError();
+    if (error != ERROR_LOCK_VIOLATION) {
+      return IoStatus(DosErrorFromWindowsError(error, DosError::kDiskWriteError), static_cast<int>(error));
+    }
+    const ULONGLONG waited = ::GetTickCount64() - started;
+    if (waited >= kLogTurnWaitMilliseconds) return IoStatus(DosError::kAccessDenied, ERROR_LOCK_VIOLATION);
+    if (waited >= kLogTurnMomentMilliseconds) CheckInterrupted();
+    ::Sleep(kLogTurnPollMilliseconds);
+  }
+}
+
 class WindowsOutputFile : public OutputFile {
  public:
   enum class Writers { kOnlyUs, kShared };
@@ -159,20 +237,17 @@ class WindowsOutputFile : public OutputFile {
   IoStatus Write(std::string_view bytes) override {
     if (writers_ == Writers::kOnlyUs || !handle_.is_open()) return WriteHandle(handle_.get(), bytes);
     // Appends are whole on NTFS, but not on every file system or share (nor
-    // under wine): each write holds the whole file's lock, so that writers
-    // take turns.
-    OVERLAPPED whole{};
-    if (!::LockFileEx(handle_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-      return LastError(DosError::kDiskWriteError);
-    }
-    // Released on every way out, the interruption's too: the lock is not
-    // reentrant, and the run's last lines go through this handle.
+    // under wine): writers take turns.
+    if (IoStatus status = TakeLogTurn(handle_.get()); !status.ok()) return status;
+    // Released on every way out: the run's last lines go through this handle.
     struct Unlock {
       HANDLE handle;
-      OVERLAPPED* whole;
-      ~Unlock() { ::UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, whole); }
-    } unlock{handle_.get(), &whole};
-    return WriteHandle(handle_.get(), bytes);
+      ~Unlock() { UnlockLogTurn(handle); }
+    } unlock{handle_.get()};
+    // A line the log has its turn for is written whatever comes: a message
+    // put in place just before Ctrl-C still gets its "Success!". The run
+    // stops at its next file operation.
+    return WriteHandle(handle_.get(), bytes, OnInterruption::kWriteOn);
   }
   IoStatus Close() override { return handle_.Close(); }
 
@@ -215,14 +290,19 @@ IoStatus CreateUniquelyNamed(const std::wstring& folder, DWORD access, DWORD sha
   return IoStatus(DosError::kAccessDenied, ERROR_FILE_EXISTS);
 }
 
+/// How long a message's move into place is tried again while something else
+/// holds its file (an antivirus scanner, the indexer), and how often.
+constexpr ULONGLONG kPublishRetryMilliseconds = 2'000;
+constexpr DWORD kPublishPauseMilliseconds = 50;
+
 /// A message written under a temporary name in its folder, flushed, then
 /// moved to its name by a move that replaces nothing. Dropped unpublished,
 /// the temporary file is deleted; only a process killed outright (Task
 /// Manager, TerminateProcess) leaves it.
 class WindowsAsideFile : public AsideFile {
  public:
-  WindowsAsideFile(HANDLE handle, std::wstring temporary)
-      : handle_(handle), temporary_(std::move(temporary)) {}
+  WindowsAsideFile(HANDLE handle, std::wstring temporary, EnvironmentLookup environment)
+      : handle_(handle), temporary_(std::move(temporary)), environment_(std::move(environment)) {}
   ~WindowsAsideFile() override {
     if (temporary_.empty()) return;
     std::ignore = handle_.Close();
@@ -240,20 +320,29 @@ class WindowsAsideFile : public AsideFile {
       if (!::FlushFileBuffers(handle_.get())) return LastError(DosError::kDiskWriteError);
       if (IoStatus status = handle_.Close(); !status.ok()) return status;
     }
-    std::wstring target = WidePath(path.view());
+    std::wstring target = WidePath(path.view(), environment_);
     if (target.empty()) return DosError::kPathNotFound;
-    // The system's names are blind to letter case: "5.MSG" takes "5.msg".
-    if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-      *name_taken = true;
-      return IoStatus();
-    }
-    if (!::MoveFileExW(temporary_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const ULONGLONG deadline = ::GetTickCount64() + kPublishRetryMilliseconds;
+    for (;;) {
+      // The last moment an interruption leaves the message out: once it is
+      // moved, nothing here stops the run before the caller reports it.
+      CheckInterrupted();
+      // The system's names are blind to letter case: "5.MSG" takes "5.msg".
+      if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        *name_taken = true;
+        return IoStatus();
+      }
+      if (::MoveFileExW(temporary_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) break;
       DWORD error = ::GetLastError();
       if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
         *name_taken = true;
         return IoStatus();
       }
-      return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+      // A scanner that opened the new file keeps it from moving for a moment.
+      if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || ::GetTickCount64() >= deadline) {
+        return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+      }
+      ::Sleep(kPublishPauseMilliseconds);
     }
     temporary_.clear();
     return IoStatus();
@@ -262,6 +351,7 @@ class WindowsAsideFile : public AsideFile {
  private:
   Handle handle_;
   std::wstring temporary_;
+  EnvironmentLookup environment_;
 };
 
 /// Opened for this process alone and deleted by the system when closed,
@@ -287,17 +377,6 @@ class WindowsScratchFile : public ScratchFile {
   Handle handle_;
 };
 
-/// The bytes of a name the system gives, in the ANSI code page (the way
-/// back of WidePath).
-std::string NarrowName(const wchar_t* name) {
-  int size = ::WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, name, -1, narrow.data(), size, nullptr, nullptr);
-  narrow.resize(static_cast<std::size_t>(size) - 1);
-  return narrow;
-}
-
 /// Attributes of the entry at `path`; INVALID_FILE_ATTRIBUTES with the
 /// system's error when there is none.
 DWORD Attributes(const std::wstring& path) {
@@ -310,32 +389,42 @@ DWORD Attributes(const std::wstring& path) {
 
 }  // namespace
 
-// Drive folders from the environment are a POSIX host's way to give DOS
-// drives; Windows has drives of its own.
 // Windows has no unnamed files: aside and scratch files always have a name.
 RealFileSystem::RealFileSystem(EnvironmentLookup environment, TemporaryFiles temporary_files)
     : environment_(std::move(environment)), temporary_files_(temporary_files) {}
 
+bool TryLockLogTurn(HANDLE file) {
+  OVERLAPPED turn = LogTurnByte();
+  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn) != 0;
+}
+
+void UnlockLogTurn(HANDLE file) {
+  OVERLAPPED turn = LogTurnByte();
+  ::UnlockFileEx(file, 0, 1, 0, &turn);
+}
+
+// Decided from the entry's attributes, without opening it: an open breaks
+// the oplocks of a share and shows up in every folder watcher.
 bool RealFileSystem::DoFileExists(std::string_view path) {
   CheckInterrupted();
-  HANDLE opened = INVALID_HANDLE_VALUE;
-  if (!OpenFile(WidePath(path), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, &opened).ok()) return false;
-  Handle handle(opened);
-  CheckIo(handle.Close(), "closing", path);
-  return true;
+  std::wstring wide = WidePath(path, environment_);
+  if (wide.empty() || NamesDevice(wide)) return false;
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !IsFolder(attributes) && !IsReadOnly(attributes) &&
+         (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
 }
 
 bool RealFileSystem::DoDirectoryExists(std::string_view path) {
   CheckInterrupted();
   if (path.empty()) return true;
-  DWORD attributes = Attributes(WidePath(path));
+  DWORD attributes = Attributes(WidePath(path, environment_));
   return attributes != INVALID_FILE_ATTRIBUTES && IsFolder(attributes);
 }
 
 EntryLookup RealFileSystem::DoLookupEntry(std::string_view path) {
   CheckInterrupted();
   if (path.empty()) return EntryLookup::kOtherFailure;
-  std::wstring wide = WidePath(path);
+  std::wstring wide = WidePath(path, environment_);
   if (Attributes(wide) != INVALID_FILE_ATTRIBUTES) return EntryLookup::kFound;
   // The system tells a missing entry in an existing folder (2) from a
   // missing folder (3) itself.
@@ -345,7 +434,9 @@ EntryLookup RealFileSystem::DoLookupEntry(std::string_view path) {
 IoStatus RealFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) {
   CheckInterrupted();
   HANDLE handle = INVALID_HANDLE_VALUE;
-  if (IoStatus error = OpenFile(WidePath(path), GENERIC_READ, OPEN_EXISTING, &handle); !error.ok()) return error;
+  if (IoStatus error = OpenFile(WidePath(path, environment_), GENERIC_READ, OPEN_EXISTING, &handle); !error.ok()) {
+    return error;
+  }
   *file = std::make_unique<WindowsInputFile>(handle);
   return IoStatus();
 }
@@ -356,7 +447,7 @@ IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<Outp
   // CREATE_NEW fails on any existing entry, in any letter case. Appending
   // only: another process that opens the same file (a second run's log)
   // adds its lines after ours instead of over them.
-  if (IoStatus error = OpenFile(WidePath(path), kSharedAppend, CREATE_NEW, &handle); !error.ok()) {
+  if (IoStatus error = OpenFile(WidePath(path, environment_), kSharedAppend, CREATE_NEW, &handle); !error.ok()) {
     return error;
   }
   *file = std::make_unique<WindowsOutputFile>(handle, WindowsOutputFile::Writers::kShared);
@@ -365,7 +456,7 @@ IoStatus RealFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<Outp
 
 IoStatus RealFileSystem::DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) {
   CheckInterrupted();
-  std::wstring wide = WidePath(path);
+  std::wstring wide = WidePath(path, environment_);
   DWORD attributes = Attributes(wide);
   // Never through a link: one planted under the fixed temporary name must
   // not make us truncate the file it points to.
@@ -383,14 +474,16 @@ IoStatus RealFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<Out
   CheckInterrupted();
   HANDLE handle = INVALID_HANDLE_VALUE;
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end.
-  if (IoStatus error = OpenFile(WidePath(path), kSharedAppend, OPEN_EXISTING, &handle); !error.ok()) return error;
+  if (IoStatus error = OpenFile(WidePath(path, environment_), kSharedAppend, OPEN_EXISTING, &handle); !error.ok()) {
+    return error;
+  }
   *file = std::make_unique<WindowsOutputFile>(handle, WindowsOutputFile::Writers::kShared);
   return IoStatus();
 }
 
 IoStatus RealFileSystem::DoDelete(std::string_view path) {
   CheckInterrupted();
-  std::wstring wide = WidePath(path);
+  std::wstring wide = WidePath(path, environment_);
   if (wide.empty()) return DosError::kPathNotFound;
   DWORD attributes = Attributes(wide);
   if (attributes != INVALID_FILE_ATTRIBUTES && (IsFolder(attributes) || IsReadOnly(attributes))) {
@@ -402,15 +495,18 @@ IoStatus RealFileSystem::DoDelete(std::string_view path) {
 
 IoStatus RealFileSystem::DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) {
   CheckInterrupted();
-  std::wstring wide = WidePath(folder);
+  std::wstring wide = WidePath(folder, environment_);
   if (wide.empty() && !folder.empty()) return DosError::kPathNotFound;
   std::wstring temporary;
   HANDLE handle = INVALID_HANDLE_VALUE;
-  if (IoStatus status = CreateUniquelyNamed(wide, GENERIC_WRITE, 0, FILE_ATTRIBUTE_NORMAL, &temporary, &handle);
+  // Others may read it (virus scanners look at every new file), but not
+  // write, move or delete it.
+  if (IoStatus status =
+          CreateUniquelyNamed(wide, GENERIC_WRITE, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL, &temporary, &handle);
       !status.ok()) {
     return status;
   }
-  *file = std::make_unique<WindowsAsideFile>(handle, std::move(temporary));
+  *file = std::make_unique<WindowsAsideFile>(handle, std::move(temporary), environment_);
   return IoStatus();
 }
 
@@ -430,18 +526,23 @@ IoStatus RealFileSystem::DoCreateScratch(std::unique_ptr<ScratchFile>* file) {
 
 IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::string>* names) {
   CheckInterrupted();
-  std::wstring wide = WidePath(folder);
+  std::wstring wide = WidePath(folder, environment_);
   if (wide.empty() && !folder.empty()) return DosError::kPathNotFound;
   WIN32_FIND_DATAW entry;
   HANDLE find = ::FindFirstFileExW(JoinWide(wide, L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                    nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return LastError(DosError::kPathNotFound);
+  struct Close {
+    HANDLE find;
+    ~Close() { ::FindClose(find); }
+  } close{find};
   do {
+    // A folder of many thousand messages takes a while.
+    CheckInterrupted();
     std::wstring_view name(entry.cFileName);
-    if (name != L"." && name != L"..") names->push_back(NarrowName(entry.cFileName));
+    if (name != L"." && name != L"..") names->push_back(Cp866FromWide(name));
   } while (::FindNextFileW(find, &entry));
   DWORD error = ::GetLastError();
-  ::FindClose(find);
   if (error != ERROR_NO_MORE_FILES) return IoStatus(DosErrorFromWindowsError(error, DosError::kPathNotFound),
                                                     static_cast<int>(error));
   return IoStatus();

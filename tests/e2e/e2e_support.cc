@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 extern char** environ;
@@ -32,41 +31,6 @@ std::string Drain(int fd) {
   }
   return bytes;
 }
-
-#ifdef WFY_E2E_WINE
-/// For one run of the Windows program under wine: the prefix's drive C: is
-/// the folder the test gave as WFY_DRIVE_C. Wine finds its own system under
-/// C:\windows, so that folder gets a link to the prefix's one while the run
-/// lasts. Runs take turns (the tests hold one resource lock).
-class WineDrive {
- public:
-  explicit WineDrive(const std::string& folder) {
-    if (folder.empty()) return;
-    namespace fs = std::filesystem;
-    const fs::path prefix = WFY_E2E_WINEPREFIX;
-    link_ = prefix / "dosdevices" / "c:";
-    windows_ = fs::path(folder) / "windows";
-    std::error_code ignored;
-    fs::create_directory_symlink(prefix / "drive_c" / "windows", windows_, ignored);
-    fs::remove(link_, ignored);
-    fs::create_directory_symlink(fs::absolute(folder), link_, ignored);
-  }
-  ~WineDrive() {
-    if (link_.empty()) return;
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    fs::remove(link_, ignored);
-    fs::create_directory_symlink("../drive_c", link_, ignored);
-    fs::remove(windows_, ignored);
-  }
-  WineDrive(const WineDrive&) = delete;
-  WineDrive& operator=(const WineDrive&) = delete;
-
- private:
-  std::filesystem::path link_;
-  std::filesystem::path windows_;
-};
-#endif
 
 }  // namespace
 
@@ -119,27 +83,13 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 #ifdef WFY_E2E_WINE
-// Drive C: of the runs now going, and how many use it. Runs that overlap must
-// share one folder as drive C:, since the prefix has only one.
-struct SharedDrive {
-  std::string folder;
-  int runs = 0;
-  std::unique_ptr<WineDrive> drive;
-};
-SharedDrive g_drive;
-
-void UseDrive(const std::string& folder) {
-  if (g_drive.runs > 0 && g_drive.folder != folder) {
-    ADD_FAILURE() << "overlapping runs under wine need the same drive C:";
-  }
-  if (g_drive.runs++ == 0) {
-    g_drive.folder = folder;
-    g_drive.drive = std::make_unique<WineDrive>(folder);
-  }
-}
-
-void ReleaseDrive() {
-  if (--g_drive.runs == 0) g_drive.drive.reset();
+// A Linux path as the Windows program sees it: wine's drive Z: is the whole
+// tree.
+std::string WinePath(const std::string& path) {
+  if (!path.starts_with("/")) return path;
+  std::string wine = "Z:" + path;
+  std::replace(wine.begin(), wine.end(), '/', '\\');
+  return wine;
 }
 #endif
 
@@ -149,17 +99,17 @@ pid_t Spawn(const std::string& dir, const std::vector<std::string>& args,
             const std::map<std::string, std::string>& env, int out, int err, const std::vector<int>& to_close,
             StandardOutput mode = StandardOutput::kPipe) {
 #ifdef WFY_E2E_WINE
-  // The Windows program, started by wine64 in the tests' private prefix;
-  // WFY_DRIVE_C becomes the prefix's drive C: until the run is waited for.
+  // The Windows program, started by wine64 in the tests' private prefix; its
+  // drive variables name the same folders in Windows' terms, so that each
+  // run has a drive C: of its own.
   std::map<std::string, std::string> wine_env = env;
-  auto drive_c = wine_env.find("WFY_DRIVE_C");
-  const std::string drive_folder = drive_c == wine_env.end() ? "" : drive_c->second;
-  wine_env["WFY_DRIVE_C"] = "";
+  for (auto& [name, value] : wine_env) {
+    if (name.starts_with("WFY_DRIVE_")) value = WinePath(value);
+  }
   wine_env["WINEPREFIX"] = WFY_E2E_WINEPREFIX;
   wine_env["WINEDEBUG"] = "-all";
   std::vector<std::string> env_strings = RunEnvironment(wine_env);
   std::vector<std::string> argv_strings = {WFY_E2E_WINE, WFY_BINARY};
-  UseDrive(drive_folder);
 #else
   std::vector<std::string> env_strings = RunEnvironment(env);
   std::vector<std::string> argv_strings = {WFY_BINARY};
@@ -187,9 +137,6 @@ pid_t Spawn(const std::string& dir, const std::vector<std::string>& args,
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-#ifdef WFY_E2E_WINE
-  if (pid < 0) ReleaseDrive();
-#endif
   return pid;
 }
 
@@ -233,9 +180,6 @@ pid_t StartWfy(const std::string& dir, const std::vector<std::string>& args,
 int WaitForWfy(pid_t pid) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
-#ifdef WFY_E2E_WINE
-  ReleaseDrive();
-#endif
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
