@@ -17,6 +17,8 @@ namespace wfy::run {
 namespace {
 
 constexpr const char* kSeparator = "---";
+// Where a header holds its date: "--- dd/mm hh:mm ...".
+constexpr platform::LineField kHeaderDate = {4, 5};
 constexpr const char* kBar = "\xB3";  // code page 866 vertical bar
 // The temporary transcript is private and has no name; I/O stop lines call
 // it by the name it had on DOS.
@@ -35,14 +37,13 @@ class ChatLogScan {
   // so a chat without its end line never swallows the next chat's header.
   void Scan() {
     for (;;) {
-      if (log_.AtEnd()) return;
-      current_.Clear();
-      // Only separator lines can be headers; the others are skipped unread.
-      while (!IsChatHeader(current_, s_.IgnoreSuffix) && log_.SkipToLineStartingWith(kSeparator)) {
-        log_.ReadLine(current_);
-      }
+      // Only separator lines of the chosen day can be its headers; the
+      // others, nearly every line of a long log, are judged in place by
+      // their date and never copied.
+      if (!log_.SkipToLineStartingWith(kSeparator, kHeaderDate, s_.DateText.view())) return;
+      log_.ReadLine(current_);
+      if (!IsChatHeader(current_, s_.IgnoreSuffix)) continue;
       if (log_.AtEnd()) return;  // a header on the log's last line is not handled
-      if (current_.Sub(4, 5) != s_.DateText) continue;
       ShortText name, address;
       ExtractChatPartner(current_, s_.PartnerMarker, name, address);
       if (!s_.AliasPath.empty()) config::ResolveAlias(run_.host.fs, s_.AliasPath, address);
