@@ -148,7 +148,7 @@ class ChatLogScan {
 void SettleAliases(Run& run) {
   RunSettings& s = run.settings;
   report::Reporter& report = run.report;
-  s.AliasPath = config::ReadControlValue(run.host.fs, s.ControlPath, "AddressAliases", 1);
+  s.AliasPath = config::ControlValue(run.control, "AddressAliases", 1);
   report.SetTextColor(report::kLightBlue);
   if (s.AliasPath.empty()) {
     report.WriteLineBoth("AddressAliases variable not defined! Address aliases not used!");
@@ -191,7 +191,7 @@ void RunChatLogPass(Run& run) {
   SettleAliases(run);
 
   s.ChatLogIndex = 1;
-  s.ChatLogPath = config::ReadControlValue(fs, s.ControlPath, "Chat_Log", s.ChatLogIndex);
+  s.ChatLogPath = config::ControlValue(run.control, "Chat_Log", s.ChatLogIndex);
   if (s.ChatLogPath.empty()) report.FatalMissingKey("Chat_Log");
   while (!s.ChatLogPath.empty()) {
     s.ChatLogPath = InControlDir(s, s.ChatLogPath);
@@ -207,7 +207,7 @@ void RunChatLogPass(Run& run) {
       platform::CheckIo(file->Close(), "closing", s.ChatLogPath.view());
     }
     ++s.ChatLogIndex;  // 8 bits: past 255 no occurrence can match
-    s.ChatLogPath = config::ReadControlValue(fs, s.ControlPath, "Chat_Log", s.ChatLogIndex);
+    s.ChatLogPath = config::ControlValue(run.control, "Chat_Log", s.ChatLogIndex);
   }
 }
 
