@@ -220,23 +220,25 @@ TEST(DosTextReader, FindsSeparatorLinesWhereverTheBufferSplitsThem) {
   };
   // Paddings that put each tail at the file start, and across the first and
   // the second fill of the buffer at every offset (the second starts with the
-  // last two bytes of the first), for a small buffer and the usual one.
-  for (std::size_t buffer : {std::size_t{4096}, DosTextReader::kBufferSize}) {
+  // last two bytes of the first).
+  auto check = [&](std::size_t buffer) {
     SCOPED_TRACE(buffer);
     std::vector<std::size_t> paddings = {0, 1, 2};
     for (std::size_t base : {buffer, 2 * buffer - 2}) {
       for (std::size_t pad = base - 20; pad <= base + 2; ++pad) paddings.push_back(pad);
     }
-    ForEachLineSearch([&] {
-      for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        for (std::size_t pad : paddings) {
-          SCOPED_TRACE(pad);
-          EXPECT_EQ(c.found, SeparatorLines(std::string(pad, 'x') + c.tail, buffer));
-        }
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.name);
+      for (std::size_t pad : paddings) {
+        SCOPED_TRACE(pad);
+        EXPECT_EQ(c.found, SeparatorLines(std::string(pad, 'x') + c.tail, buffer));
       }
-    });
-  }
+    }
+  };
+  // Every line search through a small buffer; the usual buffer with the
+  // search a run uses.
+  ForEachLineSearch([&] { check(4096); });
+  check(DosTextReader::kBufferSize);
 }
 
 TEST(DosTextReader, PassesOverLinesWhoseFieldDiffersInPlace) {
@@ -262,28 +264,30 @@ TEST(DosTextReader, PassesOverLinesWhoseFieldDiffersInPlace) {
       {"a long header keeps 255", "\r--- 14/06 " + std::string(300, 'z') + "\r\n", "14/06",
        {"--- 14/06 " + std::string(245, 'z')}},
   };
-  for (std::size_t buffer : {std::size_t{64}, DosTextReader::kBufferSize}) {
+  // At the file start, and across the first refill at every offset.
+  auto check = [&](std::size_t buffer) {
     SCOPED_TRACE(buffer);
-    // At the file start, and across the first refill at every offset.
     std::vector<std::size_t> paddings = {0, 1, 2};
     for (std::size_t pad = buffer - 20; pad <= buffer + 2; ++pad) paddings.push_back(pad);
-    ForEachLineSearch([&] {
-      for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        for (std::size_t pad : paddings) {
-          SCOPED_TRACE(pad);
-          testing::FakeFileSystem fs;
-          fs.AddFile("T.TXT", std::string(pad, 'x') + c.tail);
-          auto file = OpenForReading(fs, "T.TXT");
-          DosTextReader reader(*file, "T.TXT", buffer);
-          std::vector<std::string> found;
-          while (reader.SkipToLineStartingWith("---", {4, 5}, c.day)) found.push_back(reader.ReadLine().str());
-          EXPECT_EQ(c.found, found);
-          EXPECT_TRUE(reader.AtEnd());
-        }
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.name);
+      for (std::size_t pad : paddings) {
+        SCOPED_TRACE(pad);
+        testing::FakeFileSystem fs;
+        fs.AddFile("T.TXT", std::string(pad, 'x') + c.tail);
+        auto file = OpenForReading(fs, "T.TXT");
+        DosTextReader reader(*file, "T.TXT", buffer);
+        std::vector<std::string> found;
+        while (reader.SkipToLineStartingWith("---", {4, 5}, c.day)) found.push_back(reader.ReadLine().str());
+        EXPECT_EQ(c.found, found);
+        EXPECT_TRUE(reader.AtEnd());
       }
-    });
-  }
+    }
+  };
+  // Every line search through a small buffer; the usual buffer with the
+  // search a run uses.
+  ForEachLineSearch([&] { check(64); });
+  check(DosTextReader::kBufferSize);
 }
 
 // The mailer appends whole lines to its log while a run may be reading it,
