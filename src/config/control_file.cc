@@ -11,6 +11,9 @@
 namespace wfy::config {
 namespace {
 
+// Occurrences are asked for by an 8-bit number.
+constexpr std::size_t kMaxOccurrences = 255;
+
 // Takes blank runs and "[...]" groups off the start of the line, in any mix.
 // A group ends at its first "]"; a "[" without one takes the rest of the line.
 void RemoveLinePrefix(ShortText& line) {
@@ -49,7 +52,7 @@ void ReadControlFile(ControlValues& values, platform::FileSystem& fs, const Shor
     if (blank == std::string::npos) continue;
     const ShortText word = UpperText(line.Sub(0, blank));
     for (auto& [keyword, found] : values.keywords) {
-      if (keyword == word && found.size() < 255) found.push_back(LineValue(line));
+      if (keyword == word && found.size() < kMaxOccurrences) found.push_back(LineValue(line));
     }
   }
   platform::CheckIo(file->Close(), "closing", path.view());

@@ -55,8 +55,8 @@ void LoadSettings(Run& run) {
   report.WriteLineScreen("OK!");
   report.WriteLineScreen("Reading " + s.ControlPath + ":");
 
-  // Read once, where the first value used to be read: every value below and
-  // in the passes is answered from memory.
+  // Read once, before the first value is shown (a failure to read it stops
+  // the run here); every value below and in the passes comes from memory.
   config::ReadControlFile(run.control, fs, s.ControlPath, kControlKeywords);
   // Each value is shown before it is checked, so a stop shows the bad line.
   s.SysOpName = config::ControlValue(run.control, "SysOp", 1);
