@@ -39,10 +39,20 @@ struct MixSizes {
   int min_turns, max_turns;          // turns of a conversation
   int max_turn_lines;                // text lines of one turn or of a buffered block, from 1
   int min_text, max_text;            // bytes of an ordinary text line
+  int max_words;                     // when not 0: an ordinary text line has 1 to this many words instead
 };
 
-constexpr MixSizes kBusyNodeSizes = {4, 20, 6, 8, 78};
-constexpr MixSizes kShortChatSizes = {4, 8, 4, 8, 60};
+constexpr MixSizes kBusyNodeSizes = {4, 20, 6, 8, 78, 0};
+constexpr MixSizes kShortChatSizes = {4, 8, 4, 8, 60, 0};
+constexpr MixSizes kManyShortChatSizes = {2, 12, 4, 0, 0, 14};
+
+const MixSizes& SizesOf(LineMix mix) {
+  switch (mix) {
+    case LineMix::kShortChats: return kShortChatSizes;
+    case LineMix::kManyShortChats: return kManyShortChatSizes;
+    default: return kBusyNodeSizes;
+  }
+}
 
 enum class ChatKind { kDirect, kBuffered, kBufferedAnswered, kNoContent, kSysOpOwn };
 
@@ -93,7 +103,7 @@ class LogWriter {
 class ChatWriter {
  public:
   ChatWriter(LogWriter& out, Random& random, LineMix mix)
-      : out_(out), random_(random), sizes_(mix == LineMix::kShortChats ? kShortChatSizes : kBusyNodeSizes) {}
+      : out_(out), random_(random), sizes_(SizesOf(mix)) {}
 
   void Chat(ChatKind kind, int day, int month, int minute) {
     std::string partner = kind == ChatKind::kSysOpOwn ? std::string(kBenchSysOp) : PartnerName();
@@ -152,13 +162,15 @@ class ChatWriter {
     for (int i = 0; i < count; ++i) out_.Line(TextLine());
   }
 
-  // Words up to a length; now and then a pasted line far past 255 bytes.
+  // Words up to a length (or a number of words); now and then a pasted line
+  // far past 255 bytes.
   std::string TextLine() {
-    std::size_t length = random_.OneIn(1500) ? random_.Between(256, 900)
-                                                : random_.Between(sizes_.min_text, sizes_.max_text);
+    const bool pasted = random_.OneIn(1500);
+    std::size_t length = pasted ? random_.Between(256, 900) : random_.Between(sizes_.min_text, sizes_.max_text);
+    int words = sizes_.max_words == 0 || pasted ? 0 : random_.Between(1, sizes_.max_words) - 1;
     std::string line(kWords[random_.Between(0, kWords.size() - 1)]);
     line[0] = static_cast<char>(line[0] >= 'a' && line[0] <= 'z' ? line[0] - 'a' + 'A' : line[0]);
-    while (line.size() < length) {
+    while (line.size() < length || words-- > 0) {
       line += ' ';
       line += kWords[random_.Between(0, kWords.size() - 1)];
     }

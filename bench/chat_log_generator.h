@@ -13,7 +13,8 @@ namespace wfy::bench {
 /// The kinds of line a log is made of.
 enum class LineMix {
   kBusyNode,    // long conversations, text lines of 8 to 78 bytes
-  kShortChats,  // many short chats of short lines: about 35 bytes a line, a "---" line every 8 to 12 lines
+  kShortChats,  // short chat lines: about 35 bytes a line, a "---" line every 8 to 12 lines
+  kManyShortChats,  // many short chats of lines of 1 to 14 words: about 800 bytes a chat, a "---" line every ~400 bytes
 };
 
 /// What to generate.

@@ -35,14 +35,22 @@ class MemoryInput : public wfy::platform::InputFile {
   std::size_t pos_ = 0;
 };
 
+std::string MakeLog(wfy::bench::LineMix mix) {
+  std::string bytes;
+  wfy::bench::ChatLogShape shape;
+  shape.size = 32u << 20;
+  shape.mix = mix;
+  wfy::bench::GenerateChatLog(shape, [&](std::string_view piece) { bytes.append(piece); });
+  return bytes;
+}
+
 const std::string& Log() {
-  static const std::string log = [] {
-    std::string bytes;
-    wfy::bench::ChatLogShape shape;
-    shape.size = 32u << 20;
-    wfy::bench::GenerateChatLog(shape, [&](std::string_view piece) { bytes.append(piece); });
-    return bytes;
-  }();
+  static const std::string log = MakeLog(wfy::bench::LineMix::kBusyNode);
+  return log;
+}
+
+const std::string& ManyShortChatsLog() {
+  static const std::string log = MakeLog(wfy::bench::LineMix::kManyShortChats);
   return log;
 }
 
@@ -98,8 +106,8 @@ void BM_SeekHeaders(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekHeaders)->Unit(benchmark::kMillisecond);
 
-// The header search as a pass does it: only lines that begin with "---" are
-// read; the others are passed over in bulk.
+// Only lines that begin with "---" are read; the others are passed over in
+// bulk.
 void BM_SkipToSeparators(benchmark::State& state) {
   const std::string& log = Log();
   const ShortText suffix("end of chat");
@@ -118,6 +126,40 @@ void BM_SkipToSeparators(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
 BENCHMARK(BM_SkipToSeparators)->Unit(benchmark::kMillisecond);
+
+// The header search as a pass does it: separator lines of other days are
+// judged by their date in place; only the chosen day's are read. Arguments:
+// the line search (0 bytes one by one, 1 SSE2, 2 AVX2) and the log (0 a busy
+// node's, 1 many short chats).
+void BM_SkipToDayHeaders(benchmark::State& state) {
+  const auto search = static_cast<wfy::platform::LineSearch>(state.range(0));
+  const std::vector<wfy::platform::LineSearch> available = wfy::platform::AvailableLineSearches();
+  if (std::find(available.begin(), available.end(), search) == available.end()) {
+    state.SkipWithError("the processor lacks this line search");
+    return;
+  }
+  wfy::platform::UseLineSearch(search);
+  const std::string& log = state.range(1) == 0 ? Log() : ManyShortChatsLog();
+  const ShortText suffix("end of chat");
+  const ShortText date("14/06");
+  ShortText line;
+  for (auto _ : state) {
+    MemoryInput input(log);
+    wfy::platform::DosTextReader reader(input, "CHAT.LOG");
+    std::size_t matches = 0;
+    while (reader.SkipToLineStartingWith("---", {4, 5}, date.view())) {
+      reader.ReadLine(line);
+      if (wfy::run::IsChatHeader(line, suffix)) ++matches;
+    }
+    benchmark::DoNotOptimize(matches);
+  }
+  wfy::platform::UseLineSearch(available.back());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_SkipToDayHeaders)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"search", "log"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_IsChatHeader(benchmark::State& state) {
   const std::vector<ShortText> lines = {

@@ -1,9 +1,10 @@
 // Writes a synthetic chat log for bench/run and prints what it holds.
 //
-//   wfy_bench_chat_log FILE SIZE DD/MM DAY_CHATS [--all-post] [--short-chats]
+//   wfy_bench_chat_log FILE SIZE DD/MM DAY_CHATS [--all-post] [--short-chats | --many-short-chats]
 //
 // SIZE takes a K, M or G suffix (powers of 1024). --short-chats writes the
-// mix of many short chats of short lines instead of a busy node's. The figures
+// mix of short chat lines instead of a busy node's, --many-short-chats that of
+// many short chats of a few lines each. The figures
 // go to standard output as name=value lines.
 #include <cerrno>
 #include <cstdio>
@@ -31,7 +32,8 @@ bool ParseSize(const char* text, std::uint64_t* size) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: wfy_bench_chat_log FILE SIZE DD/MM DAY_CHATS [--all-post] [--short-chats]\n");
+  std::fprintf(stderr, "usage: wfy_bench_chat_log FILE SIZE DD/MM DAY_CHATS [--all-post] [--short-chats | "
+                       "--many-short-chats]\n");
   return 2;
 }
 
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
       shape.chosen_day_all_post = true;
     } else if (std::strcmp(argv[i], "--short-chats") == 0) {
       shape.mix = wfy::bench::LineMix::kShortChats;
+    } else if (std::strcmp(argv[i], "--many-short-chats") == 0) {
+      shape.mix = wfy::bench::LineMix::kManyShortChats;
     } else {
       return Usage();
     }

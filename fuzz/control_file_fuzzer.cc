@@ -3,6 +3,7 @@
 // Input: the occurrence (one byte), a keyword choice (one byte: below the
 // number of known keywords picks one of them, else the keyword is the next
 // "\n"-ended line), then the control file's bytes.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -31,16 +32,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   wfy::testing::FakeFileSystem fs;
   fs.AddFile(kControlPath, in.Rest());
-  ShortText value = wfy::config::ReadControlValue(fs, kControlPath, keyword, occurrence);
+  wfy::config::ControlValues alone;
+  const std::string_view asked[] = {keyword.view()};
+  wfy::config::ReadControlFile(alone, fs, kControlPath, asked);
+  ShortText value = wfy::config::ControlValue(alone, keyword.view(), occurrence);
 
   Expect(occurrence != 0 || value.empty(), "occurrence 0 matches nothing");
   Expect(value.Find(';') == std::string_view::npos, "a comment is cut off");
   Expect(value.Find('\t') == std::string_view::npos, "tabs become blanks");
   Expect(value.Find('\r') == std::string_view::npos, "a value stays within its line");
   Expect(value.empty() || (value[0] != ' ' && value.back() != ' '), "a value is trimmed");
-  Expect(wfy::config::ReadControlValue(fs, kControlPath, keyword, occurrence) == value,
-         "the file is read anew with the same result");
-  Expect(wfy::config::ReadControlValue(fs, kControlPath, wfy::UpperText(keyword), occurrence) == value,
+  std::array<std::string_view, kKeywords.size() + 1> all{};
+  std::copy(kKeywords.begin(), kKeywords.end(), all.begin());
+  all.back() = keyword.view();
+  wfy::config::ControlValues together;
+  wfy::config::ReadControlFile(together, fs, kControlPath, all);
+  Expect(wfy::config::ControlValue(together, keyword.view(), occurrence) == value,
+         "reading other keywords with it changes nothing");
+  Expect(wfy::config::ControlValue(alone, wfy::UpperText(keyword).view(), occurrence) == value,
          "the keyword ignores ASCII letter case");
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "config/control_file.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/ascii_text.h"
@@ -9,6 +10,9 @@
 
 namespace wfy::config {
 namespace {
+
+// Occurrences are asked for by an 8-bit number.
+constexpr std::size_t kMaxOccurrences = 255;
 
 // Takes blank runs and "[...]" groups off the start of the line, in any mix.
 // A group ends at its first "]"; a "[" without one takes the rest of the line.
@@ -34,26 +38,33 @@ ShortText LineValue(const ShortText& line) {
 
 }  // namespace
 
-ShortText ReadControlValue(platform::FileSystem& fs, const ShortText& control_path,
-                           const ShortText& keyword, std::uint8_t occurrence) {
-  ShortText key = UpperText(keyword) + ShortText(" ");
-  std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, control_path);
-  platform::DosTextReader reader(*file, control_path.str());
-  int count = 0;
-  ShortText match;
-  bool found = false;
-  while (!found && !reader.AtEnd()) {
+void ReadControlFile(ControlValues& values, platform::FileSystem& fs, const ShortText& path,
+                     std::span<const std::string_view> keywords) {
+  values.keywords.clear();
+  for (std::string_view keyword : keywords) values.keywords.push_back({UpperText(ShortText(keyword)), {}});
+  std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, path);
+  platform::DosTextReader reader(*file, path.str());
+  while (!reader.AtEnd()) {
     ShortText line = TabsToSpaces(reader.ReadLine());
     RemoveLinePrefix(line);
-    if (!UpperText(line).StartsWith(key.view())) continue;
-    ++count;
-    if (count == occurrence) {
-      match = line;
-      found = true;
+    // The keyword is the line's first word: what comes before its first blank.
+    const std::size_t blank = line.Find(' ');
+    if (blank == std::string::npos) continue;
+    const ShortText word = UpperText(line.Sub(0, blank));
+    for (auto& [keyword, found] : values.keywords) {
+      if (keyword == word && found.size() < kMaxOccurrences) found.push_back(LineValue(line));
     }
   }
-  platform::CheckIo(file->Close(), "closing", control_path.view());
-  return found ? LineValue(match) : ShortText();
+  platform::CheckIo(file->Close(), "closing", path.view());
+}
+
+ShortText ControlValue(const ControlValues& values, std::string_view keyword, std::uint8_t occurrence) {
+  const ShortText wanted = UpperText(ShortText(keyword));
+  for (const auto& [name, found] : values.keywords) {
+    if (name != wanted) continue;
+    return occurrence >= 1 && occurrence <= found.size() ? found[occurrence - 1] : ShortText();
+  }
+  throw std::logic_error("control file keyword not read: " + std::string(keyword));
 }
 
 }  // namespace wfy::config

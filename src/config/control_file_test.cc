@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,15 @@ class ControlFileTest : public ::testing::Test {
  protected:
   ShortText Read(std::string_view bytes, const char* keyword, std::uint8_t occurrence) {
     fs_.AddFile(kCtl, bytes);
-    return ReadControlValue(fs_, kCtl, keyword, occurrence);
+    ControlValues values;
+    const std::string_view keywords[] = {keyword};
+    ReadControlFile(values, fs_, kCtl, keywords);
+    return ControlValue(values, keyword, occurrence);
+  }
+  void ReadSysOp() {
+    ControlValues values;
+    const std::string_view keywords[] = {"SysOp"};
+    ReadControlFile(values, fs_, kCtl, keywords);
   }
 
   testing::FakeFileSystem fs_;
@@ -89,15 +98,38 @@ TEST_F(ControlFileTest, FindsValues) {
   }
 }
 
-TEST_F(ControlFileTest, ReadsTheFileAnewOnEveryCall) {
-  EXPECT_EQ(ShortText("Old"), Read("SysOp Old\r\n", "SysOp", 1));
-  EXPECT_EQ(ShortText("New"), Read("SysOp New\r\n", "SysOp", 1));
+TEST_F(ControlFileTest, AnswersEveryKeywordFromOneReading) {
+  std::string bytes = "SysOp John\r\nAKA 1:1/1\r\nsysop Second\r\nBBSname Quiet\r\n";
+  for (int i = 2; i <= 300; ++i) bytes += "AKA 2:2/" + std::to_string(i) + "\r\n";
+  fs_.AddFile(kCtl, bytes);
+  ControlValues values;
+  const std::string_view keywords[] = {"SysOp", "AKA", "Phone", "BBSNAME"};
+  ReadControlFile(values, fs_, kCtl, keywords);
+  EXPECT_EQ(1, fs_.ReadOpens(kCtl));
+  fs_.AddFile(kCtl, "SysOp Changed\r\n");
+  const struct {
+    const char* keyword;
+    std::uint8_t occurrence;
+    const char* value;
+  } kCases[] = {
+      {"SysOp", 1, "John"},   {"SYSOP", 2, "Second"},  {"sysop", 3, ""},      {"AKA", 1, "1:1/1"},
+      {"AKA", 2, "2:2/2"},    {"AKA", 255, "2:2/255"}, {"AKA", 0, ""},        {"Phone", 1, ""},
+      {"BBSname", 1, "Quiet"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.keyword) + " " + std::to_string(c.occurrence));
+    EXPECT_EQ(ShortText(c.value), ControlValue(values, c.keyword, c.occurrence));
+  }
+  EXPECT_EQ(1, fs_.ReadOpens(kCtl));
+  // Only the keywords named when reading are known: anything else is a slip
+  // of the program, not an empty value.
+  EXPECT_THROW(ControlValue(values, "Mail_In", 1), std::logic_error);
 }
 
 TEST_F(ControlFileTest, OpenAndReadFailuresStopTheRun) {
   fs_.AddFolder("C:\\FIDO");
   try {
-    ReadControlValue(fs_, kCtl, "SysOp", 1);
+    ReadSysOp();
     FAIL() << "missing file was read";
   } catch (const platform::IoFailure& failure) {
     EXPECT_EQ(platform::DosError::kFileNotFound, failure.code);
@@ -108,7 +140,7 @@ TEST_F(ControlFileTest, OpenAndReadFailuresStopTheRun) {
   fs_.AddFile(kCtl, "SysOp x\r\n");
   fs_.FailRead(kCtl, platform::DosError::kAccessDenied);
   try {
-    ReadControlValue(fs_, kCtl, "SysOp", 1);
+    ReadSysOp();
     FAIL() << "read failure went unnoticed";
   } catch (const platform::IoFailure& failure) {
     EXPECT_EQ(platform::DosError::kAccessDenied, failure.code);
@@ -120,7 +152,7 @@ TEST_F(ControlFileTest, OpenAndReadFailuresStopTheRun) {
   fs_.FailRead(kCtl, platform::DosError::kNone);
   fs_.FailClose(kCtl, platform::DosError::kDiskWriteError);
   try {
-    ReadControlValue(fs_, kCtl, "SysOp", 1);
+    ReadSysOp();
     FAIL() << "close failure went unnoticed";
   } catch (const platform::IoFailure& failure) {
     EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);

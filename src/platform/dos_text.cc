@@ -2,54 +2,110 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define WFY_AVX2_SEARCH 1
 #endif
 
 #include "platform/io_failure.h"
 
 namespace wfy::platform {
 namespace {
-constexpr std::size_t kBufferSize = 64 * 1024;
 
-// The first position from `at` on, before `end`, that holds `first` and starts
-// a line: it follows a CR, or a CR LF (an LF alone is text); `end` when there
-// is none. `low` < `at` is where the known bytes begin: an LF at `low` is text.
-std::size_t FindLineStart(const char* base, std::size_t low, std::size_t at, std::size_t end, char first) {
-  auto starts_line = [&](std::size_t p) {
-    const char before = base[p - 1];
-    return before == '\r' || (before == '\n' && p - 1 > low && base[p - 2] == '\r');
-  };
-  if (at == low + 1 && at < end) {
-    if (base[at] == first && starts_line(at)) return at;
+// The searches for candidate line starts: positions that hold `first` right
+// after a CR or an LF, so that a byte inside a line (the "-" of "e-mail")
+// costs nothing. Each gives the first candidate from `at` on, before `end`,
+// or `end`; it looks at the byte before `at`.
+std::size_t NextCandidatePlain(const char* base, std::size_t at, std::size_t end, char first) {
+  while (at < end) {
+    const void* hit = std::memchr(base + at, first, end - at);
+    if (hit == nullptr) return end;
+    at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    if (base[at - 1] == '\r' || base[at - 1] == '\n') return at;
     ++at;
   }
+  return end;
+}
+
 #if defined(__SSE2__)
-  // Sixteen positions at a time, each with the two bytes before it, so that
-  // the first byte inside a line (a "-" in "e-mail") costs nothing.
+std::size_t NextCandidateSse2(const char* base, std::size_t at, std::size_t end, char first) {
   const __m128i want = _mm_set1_epi8(first);
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   for (; at + 16 <= end; at += 16) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at - 1));
-    const __m128i two_before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at - 2));
-    const __m128i after_cr_lf = _mm_and_si128(_mm_cmpeq_epi8(before, lf), _mm_cmpeq_epi8(two_before, cr));
-    const __m128i line_start = _mm_or_si128(_mm_cmpeq_epi8(before, cr), after_cr_lf);
-    const int found = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, want), line_start));
+    const __m128i after_line_end = _mm_or_si128(_mm_cmpeq_epi8(before, cr), _mm_cmpeq_epi8(before, lf));
+    const int found = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, want), after_line_end));
     if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
   }
+  return NextCandidatePlain(base, at, end, first);
+}
 #endif
-  while (at < end) {
-    const void* hit = std::memchr(base + at, first, end - at);
-    if (hit == nullptr) return end;
-    at = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
-    if (starts_line(at)) return at;
-    ++at;
+
+#if defined(WFY_AVX2_SEARCH)
+// The candidates among the 32 positions from `at`, as a byte mask.
+__attribute__((target("avx2"))) inline __m256i CandidatesAvx2(const char* at, __m256i want) {
+  const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+  const __m256i after_line_end = _mm256_or_si256(_mm256_cmpeq_epi8(before, _mm256_set1_epi8('\r')),
+                                                 _mm256_cmpeq_epi8(before, _mm256_set1_epi8('\n')));
+  return _mm256_and_si256(_mm256_cmpeq_epi8(here, want), after_line_end);
+}
+
+// Only called where the processor has AVX2. Two blocks of 32 positions a
+// round, tested together: candidates are rare.
+__attribute__((target("avx2"))) std::size_t NextCandidateAvx2(const char* base, std::size_t at, std::size_t end,
+                                                              char first) {
+  const __m256i want = _mm256_set1_epi8(first);
+  for (; at + 64 <= end; at += 64) {
+    const __m256i low = CandidatesAvx2(base + at, want);
+    const __m256i high = CandidatesAvx2(base + at + 32, want);
+    const __m256i any = _mm256_or_si256(low, high);
+    if (_mm256_testz_si256(any, any)) continue;
+    const std::uint64_t found = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+                                std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+    return at + static_cast<std::size_t>(std::countr_zero(found));
   }
-  return end;
+  return NextCandidatePlain(base, at, end, first);
+}
+#endif
+
+using CandidateSearch = std::size_t (*)(const char*, std::size_t, std::size_t, char);
+
+CandidateSearch SearchFor(LineSearch search) {
+  switch (search) {
+#if defined(__SSE2__)
+    case LineSearch::kSse2: return NextCandidateSse2;
+#endif
+#if defined(WFY_AVX2_SEARCH)
+    case LineSearch::kAvx2: return NextCandidateAvx2;
+#endif
+    default: return NextCandidatePlain;
+  }
+}
+
+CandidateSearch& ChosenSearch() {
+  static CandidateSearch chosen = SearchFor(AvailableLineSearches().back());
+  return chosen;
+}
+
+// The first position from `at` (> `low`) on, before `end`, that holds `first`
+// and starts a line: it follows a CR, or a CR LF (an LF alone is text); `end`
+// when there is none. `low` is where the known bytes begin: an LF at `low` is
+// text.
+std::size_t FindLineStart(CandidateSearch next_candidate, const char* base, std::size_t low, std::size_t at,
+                          std::size_t end, char first) {
+  for (;; ++at) {
+    at = next_candidate(base, at, end, first);
+    if (at == end || base[at - 1] == '\r' || (at - 1 > low && base[at - 2] == '\r')) return at;
+  }
 }
 
 // Length of the run before the first CR (a vectorised scan).
@@ -57,10 +113,57 @@ std::size_t LineEnd(const char* start, std::size_t length) {
   const void* cr = std::memchr(start, '\r', length);
   return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : length;
 }
+
+// True when the line at `line`, of which `known` bytes are known (the text
+// ends after them, or the line is longer), holds `text` as `field`.
+bool FieldIs(const char* line, std::size_t known, LineField field, std::string_view text) {
+  // The field stops where the line does: at its CR, or where the text ends.
+  const std::size_t line_length = LineEnd(line, std::min(known, field.at + field.length));
+  const std::size_t from = std::min(field.at, line_length);
+  return std::string_view(line + from, line_length - from) == text;
+}
+
+// True when the line at `line`, of which `known` bytes are known, begins with
+// `prefix` and holds `text` as `field` (`field.length` 0: any field). Byte by
+// byte: the few bytes looked at cost less than calls would.
+inline bool LineMatches(const char* line, std::size_t known, std::string_view prefix, LineField field,
+                        std::string_view text) {
+  if (known < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (line[i] != prefix[i]) return false;
+  }
+  if (field.length == 0) return true;
+  // Nearly every line differs from `text` in the field's first bytes: a
+  // difference there rejects it, whether or not the line ends inside the
+  // field (it is then shorter than `text`), before its end is looked for.
+  const std::size_t comparable = std::min(text.size(), known > field.at ? known - field.at : 0);
+  for (std::size_t i = 0; i < comparable; ++i) {
+    if (line[field.at + i] != text[i]) return false;
+  }
+  return FieldIs(line, known, field, text);
+}
 }  // namespace
 
-DosTextReader::DosTextReader(InputFile& file, std::string path)
-    : file_(file), path_(std::move(path)), buffer_(new char[kBufferSize]), capacity_(kBufferSize) {}
+std::vector<LineSearch> AvailableLineSearches() {
+  std::vector<LineSearch> searches = {LineSearch::kPlain};
+#if defined(__SSE2__)
+  searches.push_back(LineSearch::kSse2);
+#endif
+#if defined(WFY_AVX2_SEARCH)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) searches.push_back(LineSearch::kAvx2);
+#endif
+  return searches;
+}
+
+void UseLineSearch(LineSearch search) { ChosenSearch() = SearchFor(search); }
+
+DosTextReader::DosTextReader(InputFile& file, std::string path, std::size_t buffer_size)
+    : file_(file),
+      path_(std::move(path)),
+      next_candidate_(ChosenSearch()),
+      buffer_(new char[buffer_size]),
+      capacity_(buffer_size) {}
 
 bool DosTextReader::Ensure(std::size_t count) {
   while (end_ - begin_ < count && !eof_) {
@@ -109,17 +212,23 @@ void DosTextReader::Skip() {
 }
 
 bool DosTextReader::SkipToLineStartingWith(std::string_view prefix) {
-  const std::size_t need = prefix.size();
-  if (need == 0) return Fill();
+  if (prefix.empty()) return Fill();
+  return SkipToLineStartingWith(prefix, LineField{}, {});
+}
+
+bool DosTextReader::SkipToLineStartingWith(std::string_view prefix, LineField field, std::string_view text) {
+  // The bytes a line start must show to be judged.
+  const std::size_t look = std::max(prefix.size(), field.at + field.length);
   // The current position starts a line.
-  if (!Ensure(need)) return SkipToEnd();
-  if (std::memcmp(buffer_.get() + begin_, prefix.data(), need) == 0) return true;
+  Ensure(look);
+  if (end_ - begin_ < prefix.size()) return SkipToEnd();
+  if (LineMatches(buffer_.get() + begin_, end_ - begin_, prefix, field, text)) return true;
   // The other line starts that hold the prefix's first byte are found in bulk.
   // Positions before `next` are examined; at a refill the last two of them are
   // kept, for the look at the bytes before a position.
   std::size_t next = begin_ + 1;
   for (;;) {
-    std::size_t at = FindLineStart(buffer_.get(), begin_, next, end_, prefix[0]);
+    std::size_t at = FindLineStart(next_candidate_, buffer_.get(), begin_, next, end_, prefix[0]);
     if (at == end_) {
       begin_ = end_ - std::min<std::size_t>(end_ - begin_, 2);
       const std::size_t kept = end_ - begin_;
@@ -127,13 +236,14 @@ bool DosTextReader::SkipToLineStartingWith(std::string_view prefix) {
       next = begin_ + kept;
       continue;
     }
-    if (end_ - at < need) {
+    if (end_ - at < look) {
       // The candidate runs past the buffer: read on from it.
       begin_ = at;
-      if (!Ensure(need)) return SkipToEnd();
+      Ensure(look);
       at = begin_;
+      if (end_ - at < prefix.size()) return SkipToEnd();
     }
-    if (std::memcmp(buffer_.get() + at, prefix.data(), need) == 0) {
+    if (LineMatches(buffer_.get() + at, end_ - at, prefix, field, text)) {
       begin_ = at;
       return true;
     }

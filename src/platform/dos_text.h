@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/short_text.h"
@@ -15,6 +16,24 @@ namespace wfy::platform {
 inline constexpr char kCtrlZ = 26;
 inline constexpr std::string_view kLineEnd = "\r\n";
 
+/// A part of a line's first 255 bytes, looked at in place: its bytes from
+/// `at` on, `length` of them or fewer where the line ends first (as
+/// ShortText::Sub cuts them).
+struct LineField {
+  std::size_t at = 0;
+  std::size_t length = 0;
+};
+
+/// How readers search for line starts: bytes one by one, or many at a time
+/// with the processor's vector instructions.
+enum class LineSearch { kPlain, kSse2, kAvx2 };
+
+/// The searches this processor can run, the fastest last.
+std::vector<LineSearch> AvailableLineSearches();
+/// Makes readers made from now on use `search`, one of AvailableLineSearches
+/// (for tests and measurements); by default they use the fastest.
+void UseLineSearch(LineSearch search);
+
 /// Reads a DOS text file as DOS programs do: a line ends at CR, and an LF right
 /// after that CR belongs to the line end (an LF alone is an ordinary byte). A
 /// Ctrl-Z byte ends the file only where nothing but Ctrl-Z, CR and LF bytes
@@ -23,9 +42,16 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 /// A read failure throws IoFailure naming `path`. Reads through a fixed
 /// buffer, so memory stays flat whatever the file's size (a run of CR, LF and
 /// Ctrl-Z bytes longer than the buffer is held whole until its end is seen).
+/// A file that grows while it is read may show the new bytes; one cut short
+/// ends where the system's reads end, without an error.
 class DosTextReader {
  public:
-  DosTextReader(InputFile& file, std::string path);
+  /// Large enough that the system's copy into it costs little per byte,
+  /// small enough to stay in the processor's cache while it is searched.
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+  /// `buffer_size` is for tests that want refills at small offsets.
+  DosTextReader(InputFile& file, std::string path, std::size_t buffer_size = kBufferSize);
 
   /// True at the end of the file or at the Ctrl-Z that ends it.
   bool AtEnd();
@@ -52,6 +78,9 @@ class DosTextReader {
   /// prefix's first byte, so skipped lines cost no call of their own and are
   /// never copied.
   bool SkipToLineStartingWith(std::string_view prefix);
+  /// The same (`prefix` not empty), and passes over the lines whose `field`
+  /// is not `text`: they are looked at in place, never copied.
+  bool SkipToLineStartingWith(std::string_view prefix, LineField field, std::string_view text);
 
  private:
   bool Fill();  // false at the end of the file
@@ -72,6 +101,7 @@ class DosTextReader {
 
   InputFile& file_;
   std::string path_;
+  std::size_t (*next_candidate_)(const char*, std::size_t, std::size_t, char);  // the line search in use
   std::string scratch_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;

@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/io_failure.h"
+#include "platform/real_file_system.h"
 #include "support/fake_host.h"
 
 namespace wfy::platform {
@@ -24,6 +28,54 @@ std::vector<std::string> ReadAllLines(std::string_view bytes) {
   while (!reader.AtEnd()) lines.push_back(reader.ReadLine().str());
   return lines;
 }
+
+// The lines of `bytes` by the DOS rules.
+std::vector<std::string> DosTextLinesOf(std::string_view bytes) { return ReadAllLines(bytes); }
+
+// Runs `check` with each line search the processor has, then goes back to
+// the default one.
+void ForEachLineSearch(const std::function<void()>& check) {
+  const std::vector<LineSearch> searches = AvailableLineSearches();
+  for (LineSearch search : searches) {
+    SCOPED_TRACE("line search " + std::to_string(static_cast<int>(search)));
+    UseLineSearch(search);
+    check();
+  }
+  UseLineSearch(searches.back());
+}
+
+// A file in the host's temporary folder, read through the host's own file
+// system; removed at the end.
+class HostFile {
+ public:
+  explicit HostFile(std::string_view bytes) {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("wfy-dos-text-" + std::to_string(random()) + "-" + std::to_string(random()) + ".txt");
+    Write(bytes, std::ios::trunc);
+  }
+  ~HostFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  /// Opens the file for reading as the program does.
+  std::unique_ptr<InputFile> Open() { return OpenForReading(files_, ShortText(path_.string())); }
+  std::string text() const { return path_.string(); }
+  void Append(std::string_view bytes) { Write(bytes, std::ios::app); }
+  void CutTo(std::size_t size) { std::filesystem::resize_file(path_, size); }
+
+ private:
+  void Write(std::string_view bytes, std::ios::openmode mode) {
+    std::ofstream out(path_, std::ios::binary | mode);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::filesystem::path path_;
+  RealFileSystem files_;
+};
 
 // Hands the bytes out in reads of random sizes, the way a pipe or a slow disk
 // may, so that the reader's buffer ends at every position.
@@ -47,11 +99,12 @@ class DribblingInput : public InputFile {
 };
 
 // The lines that SkipToLineStartingWith("---") finds, as ReadLine reads them.
-std::vector<std::string> SeparatorLines(std::string_view bytes) {
+std::vector<std::string> SeparatorLines(std::string_view bytes,
+                                        std::size_t buffer_size = DosTextReader::kBufferSize) {
   testing::FakeFileSystem fs;
   fs.AddFile("T.TXT", bytes);
   auto file = OpenForReading(fs, "T.TXT");
-  DosTextReader reader(*file, "T.TXT");
+  DosTextReader reader(*file, "T.TXT", buffer_size);
   std::vector<std::string> found;
   while (reader.SkipToLineStartingWith("---")) found.push_back(reader.ReadLine().str());
   EXPECT_TRUE(reader.AtEnd());
@@ -109,7 +162,7 @@ TEST(DosTextReader, LinesCrossingTheBufferStayWhole) {
   // Longer than the reader's buffer, so lines straddle refills.
   std::string bytes;
   std::vector<std::string> expected;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; bytes.size() < 2 * DosTextReader::kBufferSize; ++i) {
     std::string line = "line " + std::to_string(i) + std::string(i % 7, '.');
     bytes += line + "\r\n";
     expected.push_back(line);
@@ -122,20 +175,22 @@ TEST(DosTextReader, SkipsToTheNextLineWithAPrefixAcrossRefills) {
   // reader's buffer, with a separator line now and then.
   std::string bytes;
   std::vector<std::string> separators;
-  for (int i = 0; i < 30000; ++i) {
+  for (int i = 0; bytes.size() < 2 * DosTextReader::kBufferSize; ++i) {
     std::string line = i % 97 == 0 ? "--- " + std::to_string(i) : std::string(i % 13, 'x') + "-" + std::to_string(i);
     if (i % 97 == 0) separators.push_back(line);
     bytes += line + (i % 5 == 0 ? "\r" : "\r\n");
   }
   bytes += "a--- not at a line start\r\n--\r\n-\n---lone LF keeps this in the line\r\n";
-  testing::FakeFileSystem fs;
-  fs.AddFile("T.TXT", bytes);
-  auto file = OpenForReading(fs, "T.TXT");
-  DosTextReader reader(*file, "T.TXT");
-  std::vector<std::string> found;
-  while (reader.SkipToLineStartingWith("---")) found.push_back(reader.ReadLine().str());
-  EXPECT_EQ(separators, found);
-  EXPECT_TRUE(reader.AtEnd());
+  ForEachLineSearch([&] {
+    testing::FakeFileSystem fs;
+    fs.AddFile("T.TXT", bytes);
+    auto file = OpenForReading(fs, "T.TXT");
+    DosTextReader reader(*file, "T.TXT");
+    std::vector<std::string> found;
+    while (reader.SkipToLineStartingWith("---")) found.push_back(reader.ReadLine().str());
+    EXPECT_EQ(separators, found);
+    EXPECT_TRUE(reader.AtEnd());
+  });
 }
 
 TEST(DosTextReader, FindsSeparatorLinesWhereverTheBufferSplitsThem) {
@@ -164,17 +219,137 @@ TEST(DosTextReader, FindsSeparatorLinesWhereverTheBufferSplitsThem) {
       {"long separator keeps 255", "\r---" + long_tail + "\r\n--- c", {("---" + long_tail).substr(0, 255), "--- c"}},
   };
   // Paddings that put each tail at the file start, and across the first and
-  // the second fill of the buffer at every offset.
-  std::vector<std::size_t> paddings = {0, 1, 2};
-  for (std::size_t base : {std::size_t{65536}, std::size_t{131070}}) {
-    for (std::size_t pad = base - 20; pad <= base + 2; ++pad) paddings.push_back(pad);
-  }
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    for (std::size_t pad : paddings) {
-      SCOPED_TRACE(pad);
-      EXPECT_EQ(c.found, SeparatorLines(std::string(pad, 'x') + c.tail));
+  // the second fill of the buffer at every offset (the second starts with the
+  // last two bytes of the first).
+  auto check = [&](std::size_t buffer) {
+    SCOPED_TRACE(buffer);
+    std::vector<std::size_t> paddings = {0, 1, 2};
+    for (std::size_t base : {buffer, 2 * buffer - 2}) {
+      for (std::size_t pad = base - 20; pad <= base + 2; ++pad) paddings.push_back(pad);
     }
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.name);
+      for (std::size_t pad : paddings) {
+        SCOPED_TRACE(pad);
+        EXPECT_EQ(c.found, SeparatorLines(std::string(pad, 'x') + c.tail, buffer));
+      }
+    }
+  };
+  // Every line search through a small buffer; the usual buffer with the
+  // search a run uses.
+  ForEachLineSearch([&] { check(4096); });
+  check(DosTextReader::kBufferSize);
+}
+
+TEST(DosTextReader, PassesOverLinesWhoseFieldDiffersInPlace) {
+  const struct {
+    const char* name;
+    std::string tail;  // follows a line of padding
+    const char* day;
+    std::vector<std::string> found;
+  } kCases[] = {
+      {"the day's header", "\r\n--- 14/06 09:15 Chat\r\n", "14/06", {"--- 14/06 09:15 Chat"}},
+      {"another day", "\r\n--- 13/06 09:15 Chat\r\n--- 14/07 x\r\n", "14/06", {}},
+      {"only the field counts", "\r\n--- 14/06\r\n--- 14/06 end\r\n---x14/06\r\n---14/06\r\n", "14/06",
+       {"--- 14/06", "--- 14/06 end", "---x14/06"}},
+      {"the field as the last bytes", "\r--- 14/06", "14/06", {"--- 14/06"}},
+      {"the file ends inside the field", "\r--- 14/0", "14/06", {}},
+      {"a loose day matches a short line", "\r--- 14/6\r\n--- 14/60\r\n--- 14/6", "14/6", {"--- 14/6", "--- 14/6"}},
+      {"the line ends inside the field", "\r--- 14/0\r6\r\n", "14/06", {}},
+      {"the line ends before the field", "\r---\r14/06\r\n", "14/06", {}},
+      {"an empty day matches lines ending before it", "\r--- \r\n---\r--- 1\r\n", "", {"--- ", "---"}},
+      {"a lone LF does not start a line", "\n--- 14/06\r\n", "14/06", {}},
+      {"Ctrl-Z inside the field is text", "\r--- 14/\x1A" "6\r\n--- 14/06", "14/06", {"--- 14/06"}},
+      {"the end mark cuts the field", "\r--- 14/0\x1A\r\n", "14/0", {"--- 14/0"}},
+      {"a long header keeps 255", "\r--- 14/06 " + std::string(300, 'z') + "\r\n", "14/06",
+       {"--- 14/06 " + std::string(245, 'z')}},
+  };
+  // At the file start, and across the first refill at every offset.
+  auto check = [&](std::size_t buffer) {
+    SCOPED_TRACE(buffer);
+    std::vector<std::size_t> paddings = {0, 1, 2};
+    for (std::size_t pad = buffer - 20; pad <= buffer + 2; ++pad) paddings.push_back(pad);
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.name);
+      for (std::size_t pad : paddings) {
+        SCOPED_TRACE(pad);
+        testing::FakeFileSystem fs;
+        fs.AddFile("T.TXT", std::string(pad, 'x') + c.tail);
+        auto file = OpenForReading(fs, "T.TXT");
+        DosTextReader reader(*file, "T.TXT", buffer);
+        std::vector<std::string> found;
+        while (reader.SkipToLineStartingWith("---", {4, 5}, c.day)) found.push_back(reader.ReadLine().str());
+        EXPECT_EQ(c.found, found);
+        EXPECT_TRUE(reader.AtEnd());
+      }
+    }
+  };
+  // Every line search through a small buffer; the usual buffer with the
+  // search a run uses.
+  ForEachLineSearch([&] { check(64); });
+  check(DosTextReader::kBufferSize);
+}
+
+// The mailer appends whole lines to its log while a run may be reading it,
+// and a sysop may cut the log short meanwhile: reading goes on to wherever
+// the file ends, without an error.
+TEST(DosTextReader, AFileThatGrowsOrIsCutWhileReadEndsWhereTheFileEnds) {
+  std::string bytes;
+  for (int i = 0; i < 400; ++i) bytes += "--- 14/06 line " + std::to_string(i) + "\r\n";
+  const std::string more = "--- 14/06 appended\r\nlast\r\n";
+  const std::size_t kBuffer = 64;  // small, so that reads follow the file closely
+  auto read_rest = [](DosTextReader& reader, std::vector<std::string>& lines) {
+    while (!reader.AtEnd()) lines.push_back(reader.ReadLine().str());
+  };
+
+  {
+    SCOPED_TRACE("grown");
+    HostFile file(bytes);
+    std::unique_ptr<InputFile> input = file.Open();
+    DosTextReader reader(*input, file.text(), kBuffer);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(reader.SkipToLineStartingWith("---", {4, 5}, "14/06"));
+    lines.push_back(reader.ReadLine().str());
+    file.Append(more);
+    read_rest(reader, lines);
+    EXPECT_EQ(DosTextLinesOf(bytes + more), lines);
+    EXPECT_TRUE(input->Close().ok());
+  }
+  {
+    SCOPED_TRACE("cut after the bytes read, inside a line");
+    HostFile file(bytes);
+    std::unique_ptr<InputFile> input = file.Open();
+    DosTextReader reader(*input, file.text(), kBuffer);
+    std::vector<std::string> lines;
+    lines.push_back(reader.ReadLine().str());
+    const std::size_t cut = bytes.size() / 2 + 7;
+    file.CutTo(cut);
+    read_rest(reader, lines);
+    EXPECT_EQ(DosTextLinesOf(bytes.substr(0, cut)), lines);
+    EXPECT_TRUE(input->Close().ok());
+  }
+  {
+    SCOPED_TRACE("cut before the bytes read");
+    HostFile file(bytes);
+    std::unique_ptr<InputFile> input = file.Open();
+    DosTextReader reader(*input, file.text(), kBuffer);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_TRUE(reader.SkipToLineStartingWith("---", {4, 5}, "14/06"));
+      reader.Skip();
+    }
+    file.CutTo(10);
+    read_rest(reader, lines);
+    // What the reader held when the file was cut is all that comes: pieces
+    // of the file's lines, less than a buffer of them.
+    std::size_t held = 0;
+    for (const std::string& line : lines) {
+      EXPECT_NE(std::string::npos, bytes.find(line)) << line;
+      held += line.size() + 2;
+    }
+    EXPECT_LE(held, kBuffer + 2);
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_TRUE(input->Close().ok());
   }
 }
 
@@ -234,6 +409,14 @@ class LineModel {
     }
     return false;
   }
+  // The line as ReadLine gives it, then its field as ShortText::Sub cuts it.
+  bool SkipTo(std::string_view prefix, LineField field, std::string_view text) {
+    for (; !AtEnd(); ++line_, offset_ = 0) {
+      ShortText line(std::string_view(lines_[line_]).substr(offset_));
+      if (line.StartsWith(prefix) && line.Sub(field.at, field.length) == ShortText(text)) return true;
+    }
+    return false;
+  }
 
  private:
   std::vector<std::string> lines_;
@@ -241,16 +424,47 @@ class LineModel {
   std::size_t offset_ = 0;  // where a piece of a long line left off
 };
 
-// Random files of dashes, line ends, Ctrl-Z and long lines, read in random
-// chunks by random steps: the reader and the line-by-line reference agree.
+// Walks `bytes` through `input` by random steps (from `seed`) and checks
+// every step against the line-by-line reference.
+void CheckAgainstLineModel(InputFile& input, std::string_view bytes, std::uint32_t seed, std::size_t buffer_size) {
+  // Dates as a header holds them, a loose one, and none.
+  const std::vector<std::string> kDays = {"14/06", "14/6", ""};
+  std::mt19937 random(seed);
+  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  const std::string day = kDays[below(kDays.size())];
+  DosTextReader reader(input, "T.TXT", buffer_size);
+  LineModel model(bytes);
+  for (int step = 0; !model.AtEnd() || !reader.AtEnd(); ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(model.AtEnd(), reader.AtEnd());
+    std::size_t roll = below(10);
+    if (roll < 3) {
+      ASSERT_EQ(model.SkipTo("---"), reader.SkipToLineStartingWith("---"));
+    } else if (roll < 6) {
+      ASSERT_EQ(model.SkipTo("---", {4, 5}, day), reader.SkipToLineStartingWith("---", {4, 5}, day));
+    } else if (roll < 9) {
+      ASSERT_EQ(model.ReadLine(), reader.ReadLine().str());
+    } else {
+      ASSERT_EQ(model.ReadPiece(), reader.ReadPiece().str());
+    }
+  }
+}
+
+// Random files of dashes, dates, line ends, Ctrl-Z and long lines, read by
+// random steps with every line search: in random chunks, and from a real
+// file through buffers of several sizes. The reader and the line-by-line
+// reference agree.
 TEST(DosTextReader, BulkSearchAgreesWithLineByLineReading) {
-  const std::vector<std::string> kTokens = {"---", "-", "--", "\r", "\n", "\r\n", "\r\n", "a", "text ", "--- x"};
+  const std::vector<std::string> kTokens = {"---",    "-",      "--",    "\r",   "\n",      "\r\n",  "\r\n",
+                                            "a",      "text ",  "--- x", "--- ", "--- 14/06", "14/06", "--- 14/0",
+                                            "--- 14", "--- 14/6", "--- 13/06 ", "\r\n--- 14/06 12:00 Chat"};
+  const std::vector<std::size_t> kBufferSizes = {64, 1000, DosTextReader::kBufferSize};
   std::mt19937 random(20261216);
   auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
   for (int round = 0; round < 400; ++round) {
     SCOPED_TRACE(round);
     std::string bytes;
-    const std::size_t tokens = round % 50 == 0 ? 40000 : below(300);
+    const std::size_t tokens = round % 50 == 0 ? 80000 : below(300);
     for (std::size_t i = 0; i < tokens; ++i) {
       std::size_t roll = below(1000);
       if (roll < 3) bytes += kCtrlZ;
@@ -262,30 +476,33 @@ TEST(DosTextReader, BulkSearchAgreesWithLineByLineReading) {
       for (std::size_t i = below(6); i > 0; --i) bytes += std::string("\x1A\r\n").substr(below(3), 1);
       bytes += kCtrlZ;
     }
-    DribblingInput input(bytes, static_cast<std::uint32_t>(round), round % 3 == 0 ? 7 : 70000);
-    DosTextReader reader(input, "T.TXT");
-    LineModel model(bytes);
-    for (int step = 0; !model.AtEnd() || !reader.AtEnd(); ++step) {
-      SCOPED_TRACE(step);
-      ASSERT_EQ(model.AtEnd(), reader.AtEnd());
-      std::size_t roll = below(10);
-      if (roll < 6) {
-        ASSERT_EQ(model.SkipTo("---"), reader.SkipToLineStartingWith("---"));
-      } else if (roll < 9) {
-        ASSERT_EQ(model.ReadLine(), reader.ReadLine().str());
-      } else {
-        ASSERT_EQ(model.ReadPiece(), reader.ReadPiece().str());
+    const auto seed = static_cast<std::uint32_t>(round);
+    const std::size_t buffer_size = kBufferSizes[below(kBufferSizes.size())];
+    std::unique_ptr<HostFile> host_file;
+    if (round % 4 == 0) host_file = std::make_unique<HostFile>(bytes);
+    ForEachLineSearch([&] {
+      {
+        SCOPED_TRACE("in random chunks");
+        DribblingInput input(bytes, seed, round % 3 == 0 ? 7 : 70000);
+        CheckAgainstLineModel(input, bytes, seed, DosTextReader::kBufferSize);
       }
-    }
+      if (host_file) {
+        SCOPED_TRACE("from " + host_file->text() + " through a buffer of " + std::to_string(buffer_size));
+        std::unique_ptr<InputFile> input = host_file->Open();
+        CheckAgainstLineModel(*input, bytes, seed, buffer_size);
+        EXPECT_TRUE(input->Close().ok());
+      }
+    });
   }
 }
 
 TEST(DosTextReader, CtrlZIsTextUnlessOnlyTheEndMarkFollowsWhereverItFalls) {
   // Around the first and second refill, and a mark longer than the buffer.
-  for (std::size_t at : {std::size_t{0}, std::size_t{65535}, std::size_t{65536}, std::size_t{70000}}) {
+  const std::size_t buffer = DosTextReader::kBufferSize;
+  for (std::size_t at : {std::size_t{0}, buffer - 1, buffer, buffer + 4464}) {
     SCOPED_TRACE(at);
     const std::string before(at, 'a');
-    const std::string long_mark(200000, '\x1A');
+    const std::string long_mark(buffer * 3, '\x1A');
     const struct {
       const char* name;
       std::string tail;

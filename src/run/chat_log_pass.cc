@@ -17,6 +17,8 @@ namespace wfy::run {
 namespace {
 
 constexpr const char* kSeparator = "---";
+// Where a header holds its date: "--- dd/mm hh:mm ...".
+constexpr platform::LineField kHeaderDate = {4, 5};
 constexpr const char* kBar = "\xB3";  // code page 866 vertical bar
 // The temporary transcript is private and has no name; I/O stop lines call
 // it by the name it had on DOS.
@@ -35,14 +37,13 @@ class ChatLogScan {
   // so a chat without its end line never swallows the next chat's header.
   void Scan() {
     for (;;) {
-      if (log_.AtEnd()) return;
-      current_.Clear();
-      // Only separator lines can be headers; the others are skipped unread.
-      while (!IsChatHeader(current_, s_.IgnoreSuffix) && log_.SkipToLineStartingWith(kSeparator)) {
-        log_.ReadLine(current_);
-      }
+      // Only separator lines of the chosen day can be its headers; the
+      // others, nearly every line of a long log, are judged in place by
+      // their date and never copied.
+      if (!log_.SkipToLineStartingWith(kSeparator, kHeaderDate, s_.DateText.view())) return;
+      log_.ReadLine(current_);
+      if (!IsChatHeader(current_, s_.IgnoreSuffix)) continue;
       if (log_.AtEnd()) return;  // a header on the log's last line is not handled
-      if (current_.Sub(4, 5) != s_.DateText) continue;
       ShortText name, address;
       ExtractChatPartner(current_, s_.PartnerMarker, name, address);
       if (!s_.AliasPath.empty()) config::ResolveAlias(run_.host.fs, s_.AliasPath, address);
@@ -150,7 +151,7 @@ class ChatLogScan {
 void SettleAliases(Run& run) {
   RunSettings& s = run.settings;
   report::Reporter& report = run.report;
-  s.AliasPath = config::ReadControlValue(run.host.fs, s.ControlPath, "AddressAliases", 1);
+  s.AliasPath = config::ControlValue(run.control, "AddressAliases", 1);
   report.SetTextColor(report::kLightBlue);
   if (s.AliasPath.empty()) {
     report.WriteLineBoth("AddressAliases variable not defined! Address aliases not used!");
@@ -193,7 +194,7 @@ void RunChatLogPass(Run& run) {
   SettleAliases(run);
 
   s.ChatLogIndex = 1;
-  s.ChatLogPath = config::ReadControlValue(fs, s.ControlPath, "Chat_Log", s.ChatLogIndex);
+  s.ChatLogPath = config::ControlValue(run.control, "Chat_Log", s.ChatLogIndex);
   if (s.ChatLogPath.empty()) report.FatalMissingKey("Chat_Log");
   while (!s.ChatLogPath.empty()) {
     s.ChatLogPath = InControlDir(s, s.ChatLogPath);
@@ -209,7 +210,7 @@ void RunChatLogPass(Run& run) {
       platform::CheckIo(file->Close(), "closing", s.ChatLogPath.view());
     }
     ++s.ChatLogIndex;  // 8 bits: past 255 no occurrence can match
-    s.ChatLogPath = config::ReadControlValue(fs, s.ControlPath, "Chat_Log", s.ChatLogIndex);
+    s.ChatLogPath = config::ControlValue(run.control, "Chat_Log", s.ChatLogIndex);
   }
 }
 

@@ -7,7 +7,8 @@
 namespace wfy::run {
 
 /// Fills the node's settings from the language file and the control file,
-/// showing each value; stops the run when a required one is missing.
+/// showing each value; stops the run when a required one is missing. The
+/// control file is read once, into `run.control`, for the passes as well.
 void LoadSettings(Run& run);
 
 /// Turns the chosen day's chats of every chat log into netmail messages.

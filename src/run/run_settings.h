@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/control_file.h"
 #include "config/language_table.h"
 #include "config/node_address.h"
 #include "netmail/message_number.h"
@@ -51,7 +52,8 @@ struct Host {
 };
 
 /// Everything one run works with: the host, the reports, the settings, the
-/// language texts and the command-line words (without the program's name).
+/// language texts, the control file's values and the command-line words
+/// (without the program's name).
 struct Run {
   Run(Host host_services, std::vector<ShortText> arguments)
       : host(host_services), report(host.console, host.clock), args(std::move(arguments)) {}
@@ -59,6 +61,8 @@ struct Run {
   report::Reporter report;
   RunSettings settings;
   config::LanguageTable language;
+  /// The control file, read once by the settings load.
+  config::ControlValues control;
   std::vector<ShortText> args;
   /// The message numbers in use in the folders the run posts to.
   netmail::MessageNumbers numbers;

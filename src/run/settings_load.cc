@@ -11,6 +11,10 @@ namespace {
 constexpr std::uint16_t kPartnerMarkerText = 120;
 constexpr std::uint16_t kIgnoreSuffixText = 126;
 
+// Every keyword of the control file that a run asks about, in either mode.
+constexpr std::string_view kControlKeywords[] = {"SysOp",          "Mail_In",  "Address", "AKA",   "Chat_Log",
+                                                 "AddressAliases", "BBSname",  "Phone",   "Mail_Out"};
+
 // Everything up to and including the last "\" or ":".
 ShortText DirectoryPart(const ShortText& path) {
   std::size_t cut = path.view().find_last_of(std::string(platform::kPathSeparators) + ":");
@@ -51,24 +55,27 @@ void LoadSettings(Run& run) {
   report.WriteLineScreen("OK!");
   report.WriteLineScreen("Reading " + s.ControlPath + ":");
 
+  // Read once, before the first value is shown (a failure to read it stops
+  // the run here); every value below and in the passes comes from memory.
+  config::ReadControlFile(run.control, fs, s.ControlPath, kControlKeywords);
   // Each value is shown before it is checked, so a stop shows the bad line.
-  s.SysOpName = config::ReadControlValue(fs, s.ControlPath, "SysOp", 1);
+  s.SysOpName = config::ControlValue(run.control, "SysOp", 1);
   report.SetTextColor(report::kDarkGray);
   report.WriteLineScreen("  SysOp name: " + s.SysOpName);
   if (s.SysOpName.empty()) report.FatalMissingKey("SysOp");
 
-  s.InboundDir = config::ReadControlValue(fs, s.ControlPath, "Mail_In", 1);
+  s.InboundDir = config::ControlValue(run.control, "Mail_In", 1);
   report.WriteLineScreen("  Inbound netmail: " + s.InboundDir);
   if (s.InboundDir.empty() || !platform::DirectoryExists(fs, s.InboundDir)) report.FatalMissingKey("Mail_In");
 
   config::AddressTable& addresses = s.Addresses;
-  addresses.slots[0] = config::ReadControlValue(fs, s.ControlPath, "Address", 1);
+  addresses.slots[0] = config::ControlValue(run.control, "Address", 1);
   report.WriteLineScreen("  Address: " + addresses.slots[0]);
   if (addresses.slots[0].empty()) report.FatalMissingKey("Address");
 
   addresses.count = 1;
   for (int slot = 2; slot <= config::AddressTable::kSlots; ++slot) {
-    ShortText value = config::ReadControlValue(fs, s.ControlPath, "AKA", static_cast<std::uint8_t>(slot - 1));
+    ShortText value = config::ControlValue(run.control, "AKA", static_cast<std::uint8_t>(slot - 1));
     addresses.slots[slot - 1] = value;
     if (value.empty()) break;
     ++addresses.count;

@@ -70,9 +70,9 @@ void RunUsageNotification(Run& run) {
   config::StripDomain(addresses.recipient);
   report.WriteBoth("Posting MSG [" + addresses.own + " -=> " + addresses.recipient + "]... ");
 
-  s.BbsName = config::ReadControlValue(run.host.fs, s.ControlPath, "BBSname", 1);
-  s.Phone = config::ReadControlValue(run.host.fs, s.ControlPath, "Phone", 1);
-  s.OutboundDir = config::ReadControlValue(run.host.fs, s.ControlPath, "Mail_Out", 1);
+  s.BbsName = config::ControlValue(run.control, "BBSname", 1);
+  s.Phone = config::ControlValue(run.control, "Phone", 1);
+  s.OutboundDir = config::ControlValue(run.control, "Mail_Out", 1);
 
   // The message's date, time and year: one clock reading.
   platform::DateTime now = run.host.clock.Now();

@@ -242,6 +242,7 @@ platform::EntryLookup FakeFileSystem::DoLookupEntry(std::string_view path) {
 
 IoStatus FakeFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<platform::InputFile>* file) {
   std::string key = Key(path);
+  ++read_opens_[key];
   if (auto failure = open_failures_.find(key); failure != open_failures_.end()) return failure->second;
   auto it = entries_.find(key);
   if (it == entries_.end()) return ParentExists(key) ? DosError::kFileNotFound : DosError::kPathNotFound;

@@ -54,6 +54,11 @@ class FakeFileSystem : public platform::FileSystem {
   /// Just before a file written aside is published under `path`, another
   /// process puts a file of that name there.
   void TakeBeforePublish(std::string_view path) { taken_before_publish_.push_back(std::string(path)); }
+  /// How often `path` was opened for reading.
+  int ReadOpens(std::string_view path) const {
+    auto it = read_opens_.find(Key(path));
+    return it == read_opens_.end() ? 0 : it->second;
+  }
   /// Files written aside and not yet published or dropped.
   int AsideFiles() const { return aside_files_; }
   /// Scratch files not yet dropped.
@@ -107,6 +112,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, platform::DosError> open_failures_;
   std::map<std::string, platform::DosError> read_failures_;
   std::map<std::string, platform::DosError> close_failures_;
+  std::map<std::string, int> read_opens_;
   int fail_write_countdown_ = 0;
   platform::DosError fail_write_code_ = platform::DosError::kDiskWriteError;
   int interrupt_countdown_ = 0;
