@@ -13,6 +13,7 @@
 #include "platform/io_failure.h"
 #include "platform/real_file_system.h"
 #include "platform/windows_error.h"
+#include "platform/windows_path.h"
 
 namespace wfy::platform {
 namespace {
@@ -446,5 +447,7 @@ IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::
                                                     static_cast<int>(error));
   return IoStatus();
 }
+
+std::wstring WideHostPath(std::string_view path) { return WidePath(path); }
 
 }  // namespace wfy::platform
