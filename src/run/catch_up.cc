@@ -114,7 +114,10 @@ class CatchUp {
                       " seconds... ");
     platform::CheckIo(records.TakeLock(lock_name_, std::chrono::seconds(kLockWaitSeconds), &lock_, &held),
                       "locking", lock_path);
-    if (held) report_.FatalStop("Catch-up record " + ShortText(record_path_) + " is held by another run!");
+    if (held) {
+      report_.WriteLineBoth("Timed out!");
+      report_.FatalStop("Catch-up record " + ShortText(record_path_) + " is held by another run!");
+    }
     report_.WriteLineBoth("OK!");
   }
 

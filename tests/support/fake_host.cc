@@ -361,12 +361,14 @@ std::vector<std::string> FakeRecordFiles::Names() const {
 }
 
 IoStatus FakeRecordFiles::MakeFolder() {
+  ++uses_;
   if (folder_.empty()) return DosError::kPathNotFound;
   folder_made_ = true;
   return IoStatus();
 }
 
 IoStatus FakeRecordFiles::ResolveNode(const ShortText& control_path, std::string* node) {
+  ++uses_;
   if (!fs_.Has(control_path.view())) return DosError::kFileNotFound;
   std::string key = control_path.str();
   for (char& c : key) c = c == '/' ? '\\' : AsciiUpper(c);
@@ -376,6 +378,7 @@ IoStatus FakeRecordFiles::ResolveNode(const ShortText& control_path, std::string
 
 IoStatus FakeRecordFiles::TakeLock(std::string_view name, std::chrono::milliseconds wait,
                                    std::unique_ptr<platform::HeldLock>* lock, bool* held) {
+  ++uses_;
   *held = false;
   waits_.push_back(wait.count());
   if (!folder_made_) return DosError::kPathNotFound;
@@ -395,6 +398,7 @@ IoStatus FakeRecordFiles::TakeLock(std::string_view name, std::chrono::milliseco
 }
 
 IoStatus FakeRecordFiles::Read(std::string_view name, std::string* bytes, std::size_t limit) {
+  ++uses_;
   bytes->clear();
   auto it = files_.find(std::string(name));
   if (!folder_made_) return DosError::kPathNotFound;
@@ -404,6 +408,7 @@ IoStatus FakeRecordFiles::Read(std::string_view name, std::string* bytes, std::s
 }
 
 IoStatus FakeRecordFiles::Replace(std::string_view name, std::string_view bytes) {
+  ++uses_;
   if (!folder_made_) return DosError::kPathNotFound;
   if (fail_replace_countdown_ > 0 && --fail_replace_countdown_ == 0) return fail_replace_code_;
   ++replaces_;

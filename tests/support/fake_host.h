@@ -149,8 +149,13 @@ class FakeRecordFiles : public platform::RecordFiles {
   }
   /// How many times a record was replaced.
   int replaces() const { return replaces_; }
+  /// How many times any of the verbs below was used.
+  int uses() const { return uses_; }
 
-  std::string Folder() const override { return folder_; }
+  std::string Folder() const override {
+    ++uses_;
+    return folder_;
+  }
   platform::IoStatus MakeFolder() override;
   std::string PathOf(std::string_view name) const override { return folder_ + "/" + std::string(name); }
   platform::IoStatus ResolveNode(const ShortText& control_path, std::string* node) override;
@@ -172,6 +177,7 @@ class FakeRecordFiles : public platform::RecordFiles {
   int fail_replace_countdown_ = 0;
   platform::DosError fail_replace_code_ = platform::DosError::kDiskWriteError;
   int replaces_ = 0;
+  mutable int uses_ = 0;
 };
 
 /// A clock that shows whatever the test sets. Given several readings it
