@@ -157,8 +157,9 @@ TEST(CatchUpE2E, ThreeMissedDaysArePostedByTheNextRunAndASecondRunPostsNothing) 
   const Day first{std::chrono::year{2028}, std::chrono::February, std::chrono::day{28}};
   const Day next = DaysAfter(first, 3);
 #endif
-  LayNode(root, {DaysAfter(first, -2), DaysAfter(first, -1), first, DaysAfter(first, 1), DaysAfter(first, 2), next},
-          2);
+  std::vector<Day> days;
+  for (Day day = DaysAfter(first, -4); dates::DaysFrom(day, next) >= 0; day = DaysAfter(day, 1)) days.push_back(day);
+  LayNode(root, days, 2);
   const std::vector<std::string> args = {kControl, "new"};
   const std::string log = root + "/work/wfy.log";
 
