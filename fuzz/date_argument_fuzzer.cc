@@ -43,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   year_month_day today{year{year_number}, month{month_number}, day{day_number}};
   if (argument == "i" || argument == "I") {
     Expect(text == "i", "the mode letter in either case");
+  } else if (argument.size() == 3 && (argument[0] | 0x20) == 'n' && (argument[1] | 0x20) == 'e' &&
+             (argument[2] | 0x20) == 'w') {
+    Expect(text == "new", "new in any letter case");
   } else if (argument == "0") {
     Expect(text == DayMonth(today), "0 is today");
   } else if (argument == "-1") {

@@ -9,6 +9,7 @@
 #include "platform/interruption.h"
 #include "platform/process_setup.h"
 #include "platform/real_file_system.h"
+#include "platform/record_files.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
                                    named_only != nullptr && *named_only != '\0'
                                        ? wfy::platform::RealFileSystem::TemporaryFiles::kNamedOnly
                                        : wfy::platform::RealFileSystem::TemporaryFiles::kUnnamedWhereSupported);
+  wfy::platform::RealRecordFiles records(fs, wfy::platform::ProcessEnvironment());
   wfy::platform::SystemClock clock;
   std::unique_ptr<wfy::platform::Console> console = wfy::platform::MakeHostConsole();
-  return wfy::run::RunWordferry({fs, *console, clock}, args);
+  return wfy::run::RunWordferry({fs, *console, clock, &records}, args);
 }

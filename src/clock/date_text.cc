@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/text_to_number.h"
+#include "platform/ascii_text.h"
 #include "platform/number_text.h"
 
 namespace wfy::dates {
@@ -33,6 +34,10 @@ bool ReadsAsNumber(const ShortText& field) {
 void ParseDateArgument(ShortText& text, const platform::DateTime& now) {
   if (text == "I" || text == "i") {
     text = "i";
+    return;
+  }
+  if (EqualIgnoringAsciiCase(text.view(), kCatchUpText)) {
+    text = kCatchUpText;
     return;
   }
   if (text == "0" || text == "-1") {

@@ -19,7 +19,7 @@ ShortText NulsShown(ShortText text) {
 
 }  // namespace
 
-std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock, const ShortText& partner_name,
+std::uint8_t PostChatTranscript(platform::FileSystem& fs, int year, const ShortText& partner_name,
                                 const ShortText& partner_address, const ShortText& sysop_name,
                                 const ShortText& own_aka, const ShortText& inbound_dir,
                                 const ShortText& date_text, const ShortText& chat_time,
@@ -31,7 +31,7 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock
                     .subject = "T-Mail Chat",
                     .date_text = date_text,
                     .time_text = chat_time,
-                    .year = clock.Now().year,
+                    .year = year,
                     .attribute = kPrivate};
   std::unique_ptr<MessageText> message = CreateNetmail(fs, inbound_dir, envelope, numbers);
   if (!message) return 1;

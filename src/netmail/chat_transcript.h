@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "netmail/message_number.h"
-#include "platform/clock.h"
 #include "platform/dos_text.h"
 #include "platform/file_system.h"
 #include "platform/short_text.h"
@@ -20,12 +19,12 @@ namespace wfy::netmail {
 /// examine), an empty line and the tear line. Lines longer than 255 characters
 /// go over several body lines; a NUL byte in a line or in the partner's name
 /// is written as "?" (the address is only read for its numbers).
-/// The header's day and time are the chat's (`date_text`, `chat_time`); only
-/// its year is the clock's, read once. Returns 0 when posted; 1 when the
+/// The header's day and time are the chat's (`date_text`, `chat_time`), its
+/// year is `year`. Returns 0 when posted; 1 when the
 /// folder yields no number, in which case the source is not read, or when no
 /// number is left by the time the message is put in place (other writers took
 /// them meanwhile).
-std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock, const ShortText& partner_name,
+std::uint8_t PostChatTranscript(platform::FileSystem& fs, int year, const ShortText& partner_name,
                                 const ShortText& partner_address, const ShortText& sysop_name,
                                 const ShortText& own_aka, const ShortText& inbound_dir,
                                 const ShortText& date_text, const ShortText& chat_time,

@@ -13,7 +13,6 @@
 namespace wfy::netmail {
 namespace {
 
-using testing::FakeClock;
 using testing::FakeFileSystem;
 
 constexpr const char* kInbound = "C:\\FIDO\\NETMAIL\\";
@@ -27,14 +26,14 @@ std::string Padded(std::string text, std::size_t width) {
 
 class ChatTranscriptTest : public ::testing::Test {
  protected:
-  ChatTranscriptTest() : clock_({2003, 11, 20, 10, 0, 0}) { fs_.AddFolder(kInbound); }
+  ChatTranscriptTest() { fs_.AddFolder(kInbound); }
 
   /// Posts a chat read from a source file holding `source` and returns the status.
   std::uint8_t Post(const std::string& source, const char* inbound = kInbound) {
     fs_.AddFile("chat.txt", source);
     input_ = platform::OpenForReading(fs_, "chat.txt");
     reader_ = std::make_unique<platform::DosTextReader>(*input_, "chat.txt");
-    return PostChatTranscript(fs_, clock_, "Sergey Partner", "2:461/77", "Ivan Sysop", "2:461/1", inbound,
+    return PostChatTranscript(fs_, year_, "Sergey Partner", "2:461/77", "Ivan Sysop", "2:461/1", inbound,
                               "05/11", "14:22:00", *reader_);
   }
 
@@ -47,7 +46,7 @@ class ChatTranscriptTest : public ::testing::Test {
   }
 
   FakeFileSystem fs_;
-  FakeClock clock_;
+  int year_ = 2003;
   std::unique_ptr<platform::InputFile> input_;
   std::unique_ptr<platform::DosTextReader> reader_;
 };
@@ -63,16 +62,13 @@ TEST_F(ChatTranscriptTest, HeaderFromPartnerToSysop) {
   EXPECT_EQ(std::string("\x01\x00", 2), bytes.substr(186, 2)) << "private";
 }
 
-TEST_F(ChatTranscriptTest, DayAndTimeAreTheChatsOnlyTheYearIsTheClocks) {
-  // The clock crosses New Year between any two readings; each message reads
-  // it once, for its year.
-  clock_.SetReadings({{2026, 12, 31, 23, 59, 59}, {2027, 1, 1, 0, 0, 0}});
+TEST_F(ChatTranscriptTest, DayAndTimeAreTheChatsTheYearIsGiven) {
+  year_ = 2026;
   ASSERT_EQ(0, Post("one\r\n"));
-  EXPECT_EQ(1, clock_.reads());
   reader_.reset();
   ASSERT_TRUE(fs_.Delete("chat.txt").ok());
+  year_ = 2027;
   ASSERT_EQ(0, Post("two\r\n"));
-  EXPECT_EQ(2, clock_.reads());
   EXPECT_EQ(Padded("05 Nov 26  14:22:00", 20), fs_.Contents(kMessage).substr(144, 20));
   EXPECT_EQ(Padded("05 Nov 27  14:22:00", 20), fs_.Contents("C:\\FIDO\\NETMAIL\\2.msg").substr(144, 20));
 }
@@ -118,7 +114,7 @@ TEST_F(ChatTranscriptTest, NulInTheSendersNameIsAQuestionMark) {
   fs_.AddFile("chat.txt", "Hi\r\n");
   input_ = platform::OpenForReading(fs_, "chat.txt");
   reader_ = std::make_unique<platform::DosTextReader>(*input_, "chat.txt");
-  ASSERT_EQ(0, PostChatTranscript(fs_, clock_, std::string("Ser\0gey", 7), "2:461/77", "Ivan Sysop", "2:461/1",
+  ASSERT_EQ(0, PostChatTranscript(fs_, year_, std::string("Ser\0gey", 7), "2:461/77", "Ivan Sysop", "2:461/1",
                                   kInbound, "05/11", "14:22:00", *reader_));
   EXPECT_EQ(Padded("Ser?gey", 36), fs_.Contents(kMessage).substr(0, 36));
 }

@@ -20,6 +20,7 @@
 #include "platform/ascii_text.h"
 #include "platform/file_system.h"
 #include "platform/real_file_system.h"
+#include "platform/record_files.h"
 #include "support/fake_host.h"
 
 namespace wfy::platform {
@@ -55,6 +56,10 @@ class Subject {
   /// The path text to give the implementation for a DOS path text of the
   /// table: C: is where the layout is, Q: a drive that is not there.
   virtual std::string Path(std::string_view dos) const { return std::string(dos); }
+  /// The record files of the same host, in a state folder not made yet.
+  virtual RecordFiles& records() = 0;
+  /// Names of the files in the state folder, sorted.
+  virtual std::vector<std::string> StateNames() = 0;
 };
 
 class FakeSubject : public Subject {
@@ -75,9 +80,12 @@ class FakeSubject : public Subject {
     std::sort(names.begin(), names.end());
     return names;
   }
+  RecordFiles& records() override { return records_; }
+  std::vector<std::string> StateNames() override { return records_.Names(); }
 
  private:
   testing::FakeFileSystem fake_;
+  testing::FakeRecordFiles records_{fake_};
 };
 
 // The host's own file system in a fresh temporary folder that is drive C
@@ -133,6 +141,15 @@ class RealSubject : public Subject {
     return names;
   }
   bool Has(Kind kind) const override { return kind != Kind::kSpecial || special_; }
+  RecordFiles& records() override { return records_; }
+  std::vector<std::string> StateNames() override {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / "state" / "wfy")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 #ifdef _WIN32
   std::string Path(std::string_view dos) const override {
     if (dos.size() < 2 || dos[1] != ':' || (dos[0] & ~0x20) != 'Q') return std::string(dos);
@@ -159,6 +176,7 @@ class RealSubject : public Subject {
   fs::path root_;
   std::string root_text_;
   RealFileSystem real_;
+  RealRecordFiles records_{real_, (root_ / "state" / "wfy").string()};
   bool special_ = false;
 };
 
@@ -466,6 +484,58 @@ TEST_P(FileSystemContract, CutPathsNeverReachAFile) {
     }
   }
   EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
+}
+
+TEST_P(FileSystemContract, RecordIsReplacedWholeAndNothingIsLeftAside) {
+  RecordFiles& records = subject_->records();
+  ASSERT_TRUE(records.MakeFolder().ok());
+  ASSERT_TRUE(records.MakeFolder().ok()) << "a folder that is there is fine";
+  std::string bytes = "left over";
+  EXPECT_EQ(records.Read("node-1.record", &bytes, 100), DosError::kFileNotFound);
+  EXPECT_EQ("", bytes);
+  ASSERT_TRUE(records.Replace("node-1.record", "the first and longer text\n").ok());
+  ASSERT_TRUE(records.Replace("node-1.record", "second\n").ok());
+  ASSERT_TRUE(records.Read("node-1.record", &bytes, 100).ok());
+  EXPECT_EQ("second\n", bytes);
+  ASSERT_TRUE(records.Read("node-1.record", &bytes, 3).ok());
+  EXPECT_EQ("sec", bytes);
+  EXPECT_EQ(std::vector<std::string>{"node-1.record"}, subject_->StateNames());
+  const std::string path = records.PathOf("node-1.record");
+  EXPECT_TRUE(path.starts_with(records.Folder()) && path.ends_with("node-1.record")) << path;
+}
+
+TEST_P(FileSystemContract, LockHasOneHolderAndItsFileStays) {
+  RecordFiles& records = subject_->records();
+  ASSERT_TRUE(records.MakeFolder().ok());
+  std::unique_ptr<HeldLock> first, second;
+  bool held = true;
+  ASSERT_TRUE(records.TakeLock("node-1.lock", std::chrono::milliseconds(0), &first, &held).ok());
+  EXPECT_FALSE(held);
+  ASSERT_NE(nullptr, first);
+  ASSERT_TRUE(records.TakeLock("node-1.lock", std::chrono::milliseconds(300), &second, &held).ok());
+  EXPECT_TRUE(held);
+  EXPECT_EQ(nullptr, second);
+  ASSERT_TRUE(records.TakeLock("node-2.lock", std::chrono::milliseconds(0), &second, &held).ok());
+  EXPECT_FALSE(held) << "another node's lock is free";
+  second.reset();
+  first.reset();
+  ASSERT_TRUE(records.TakeLock("node-1.lock", std::chrono::milliseconds(0), &second, &held).ok());
+  EXPECT_FALSE(held);
+  EXPECT_NE(nullptr, second);
+  EXPECT_EQ((std::vector<std::string>{"node-1.lock", "node-2.lock"}), subject_->StateNames());
+}
+
+TEST_P(FileSystemContract, NodeIsOneTextForEverySpellingOfTheControlFile) {
+  RecordFiles& records = subject_->records();
+  std::string as_written, other_spelling, other_file;
+  ASSERT_TRUE(records.ResolveNode(P("C:\\FIDO\\Chat.Log"), &as_written).ok());
+  ASSERT_TRUE(records.ResolveNode(P("C:/fido/CHAT.LOG"), &other_spelling).ok());
+  EXPECT_EQ(as_written, other_spelling);
+  ASSERT_TRUE(records.ResolveNode(P("C:\\FIDO\\NETMAIL\\5.MSG"), &other_file).ok());
+  EXPECT_NE(as_written, other_file);
+  std::string none;
+  EXPECT_FALSE(records.ResolveNode(P("C:\\FIDO\\NONE.CTL"), &none).ok());
+  EXPECT_FALSE(records.ResolveNode(P("Q:\\T-MAIL.CTL"), &none).ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Implementations, FileSystemContract, ::testing::ValuesIn(kImplementations),

@@ -15,6 +15,7 @@
 #include "platform/real_file_system.h"
 #include "platform/windows_error.h"
 #include "platform/windows_log_lock.h"
+#include "platform/windows_path.h"
 #include "platform/windows_text.h"
 
 namespace wfy::platform {
@@ -547,5 +548,7 @@ IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::
                                                     static_cast<int>(error));
   return IoStatus();
 }
+
+std::wstring WideHostPath(std::string_view path) { return WidePath(path, ProcessEnvironment()); }
 
 }  // namespace wfy::platform

@@ -27,9 +27,9 @@ std::vector<std::string> HelpLines(HostKind host) {
       "       " + program + (windows ? " --help | -h | /?" : " --help | -h"),
       "       " + program + " --version",
       "",
-      "Posts the chats of one day of a T-Mail chat log as netmail messages for the",
-      "sysop in the node's inbound netmail folder (Mail_In), and appends the run's",
-      "story to the log.",
+      "Posts the chats of one day of a T-Mail chat log (with \"new\": of every day",
+      "not yet posted) as netmail messages for the sysop in the node's inbound",
+      "netmail folder (Mail_In), and appends the run's story to the log.",
       "",
   };
   if (windows) {
@@ -49,6 +49,9 @@ std::vector<std::string> HelpLines(HostKind host) {
       "                0      today",
       "                -1     yesterday",
       "                i      one usage notification instead of the chats",
+      "                new    every day not yet posted, up to yesterday: a night",
+      "                       missed is posted by the next run, and a second run",
+      "                       posts nothing (the node's record keeps the last day)",
       "  log file      the log to append to; default wfy.log in the current folder",
       "",
       "Environment:",
@@ -57,6 +60,8 @@ std::vector<std::string> HelpLines(HostKind host) {
     lines.insert(lines.end(), {
         "  WFY_DRIVE_A ... WFY_DRIVE_Z  when set, the folder a drive letter stands",
         "                for, e.g. set WFY_DRIVE_C=%CD%\\example-node",
+        "  WFY_STATE_DIR the folder of the records of \"new\" runs; default",
+        "                %LOCALAPPDATA%\\wfy",
         "  NO_COLOR      any non-empty value: no colours",
         "  TERM          dumb: plain lines instead of the 80x25 screen",
         "",
@@ -66,6 +71,8 @@ std::vector<std::string> HelpLines(HostKind host) {
     lines.insert(lines.end(), {
         "  WFY_DRIVE_A ... WFY_DRIVE_Z  the folder a DOS drive letter stands for,",
         "                e.g. WFY_DRIVE_C=/srv/fido/c; a drive without one is missing",
+        "  WFY_STATE_DIR the folder of the records of \"new\" runs; default",
+        "                $XDG_STATE_HOME/wfy or ~/.local/state/wfy",
         "  NO_COLOR      any non-empty value: no colours",
         "  TERM          unset or dumb: plain lines instead of the 80x25 screen",
         "  LANG, LC_ALL, LC_CTYPE  a UTF-8 locale shows the texts as UTF-8",
@@ -76,7 +83,9 @@ std::vector<std::string> HelpLines(HostKind host) {
   lines.insert(lines.end(), {
       "  0             done, also when nothing was posted (the log tells what was)",
       "  1             stopped at set-up (a file, folder or setting missing, the log",
-      "                not accessible), or a message could not be written",
+      "                not accessible), or a message could not be written; \"new\":",
+      "                the record damaged or held by another run, or a day not",
+      "                posted whole (a chat log not found): the next run redoes it",
       "  64            wrong command line: too few arguments, or not a date",
       "  2-5, 100-103  I/O error, named in one line",
       "  203, 217      out of memory, unexpected failure",

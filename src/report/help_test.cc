@@ -47,16 +47,16 @@ TEST(HelpLines, NameTheHostsCommandLineDatesEnvironmentStatusesAndMore) {
   } kCases[] = {
       {HostKind::kPosix,
        {"Usage: wfy <control file> <date> [log file]", "wfy --help | -h", "wfy --version", "WFY_DRIVE_C=/srv/fido/c",
-        "LC_CTYPE", "128+n", "man wfy"}},
+        "LC_CTYPE", "128+n", "man wfy", "~/.local/state/wfy"}},
       {HostKind::kWindows,
        {"Usage: wfy.exe <control file> <date> [log file]", "wfy.exe --help | -h | /?", "wfy.exe --version",
-        "set WFY_DRIVE_C=%CD%\\example-node", "if errorlevel", "130, 149, 143", "README-WINDOWS.txt"}},
+        "set WFY_DRIVE_C=%CD%\\example-node", "%LOCALAPPDATA%\\wfy", "if errorlevel", "130, 149, 143", "README-WINDOWS.txt"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.host == HostKind::kWindows ? "Windows" : "POSIX");
     const std::vector<std::string> lines = HelpLines(c.host);
     std::vector<std::string> texts = c.texts;
-    texts.insert(texts.end(), {"dd/mm", "  0 ", "  -1 ", "  i ", "NO_COLOR", "TERM", "  0 ", "  1 ", "  64 ",
+    texts.insert(texts.end(), {"dd/mm", "  0 ", "  -1 ", "  i ", "  new ", "WFY_STATE_DIR", "NO_COLOR", "TERM", "  0 ", "  1 ", "  64 ",
                                "2-5, 100-103", "203, 217"});
     for (const std::string& text : texts) EXPECT_TRUE(Has(lines, text)) << text;
     for (const std::string& line : lines) {

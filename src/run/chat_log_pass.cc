@@ -133,9 +133,9 @@ class ChatLogScan {
       platform::CheckIo(temp->Rewind(), "reading", kTempTranscript);
       source = &temp_source.emplace(*temp, kTempTranscript);
     }
-    std::uint8_t result = netmail::PostChatTranscript(run_.host.fs, run_.host.clock, name, address, s_.SysOpName,
-                                                      own_aka, s_.InboundDir, s_.DateText, chat_time, *source,
-                                                      &run_.numbers);
+    const int year = s_.MessageYear != 0 ? s_.MessageYear : run_.host.clock.Now().year;
+    std::uint8_t result = netmail::PostChatTranscript(run_.host.fs, year, name, address, s_.SysOpName, own_aka,
+                                                      s_.InboundDir, s_.DateText, chat_time, *source, &run_.numbers);
     report.WriteLineBoth(result == 0 ? "Success!" : "Error! :(");
     if (result != 0) report.NoteMessageNotWritten(creating + "Error! :(");
   }
@@ -201,6 +201,7 @@ void RunChatLogPass(Run& run) {
     report.WriteBoth("Searching for " + s.ChatLogPath + "... ");
     if (!fs.FileExists(s.ChatLogPath)) {
       report.WriteLineBoth("Not Found!");
+      if (s.ChatLogsNotFound < 255) ++s.ChatLogsNotFound;
     } else {
       report.WriteLineBoth("OK!");
       report.WriteLineScreen("Reading " + s.ChatLogPath + ":");

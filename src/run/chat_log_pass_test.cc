@@ -306,6 +306,19 @@ TEST_F(ChatLogPassTest, DayIsComparedOnColumnsFiveToNine) {
   EXPECT_EQ("", std::string(Message(1).c_str()));  // no marker: empty name
 }
 
+TEST_F(ChatLogPassTest, EachMessageOfADayTakesTheYearOfTheClockAsItIsWritten) {
+  // Readings: the log header, the date check, then one per message; the
+  // clock crosses New Year between the two messages.
+  node_.clock.SetReadings({{2026, 12, 31, 23, 59, 58}, {2026, 12, 31, 23, 59, 58}, {2026, 12, 31, 23, 59, 59},
+                           {2027, 1, 1, 0, 0, 0}});
+  SetChatLog({"--- 31/12 10:00 Chat with: A, 2:5020/2", "x", "[a]", "t", "---",
+              "--- 31/12 11:00 Chat with: B, 2:5020/3", "x", "[b]", "t", "---"});
+  ASSERT_EQ(0, RunFor("31/12"));
+  EXPECT_EQ("31 Dec 26", Message(1).substr(144, 9));
+  EXPECT_EQ("31 Dec 27", Message(2).substr(144, 9));
+  EXPECT_EQ(4, node_.clock.reads());
+}
+
 TEST_F(ChatLogPassTest, MessageThatCannotBeCreatedIsReportedAndThePassGoesOn) {
   node_.fs.AddFile("C:\\TMAIL\\NETMAIL\\LASTREAD", std::string("\xFF\xFF", 2));
   SetChatLog({

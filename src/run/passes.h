@@ -14,6 +14,10 @@ void LoadSettings(Run& run);
 /// Turns the chosen day's chats of every chat log into netmail messages.
 void RunChatLogPass(Run& run);
 
+/// Posts, day by day, the chats of every day after the last one the node's
+/// catch-up record names, up to yesterday, and records each day posted.
+void RunCatchUp(Run& run);
+
 /// Posts one usage notification message.
 void RunUsageNotification(Run& run);
 

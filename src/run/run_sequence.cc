@@ -73,7 +73,8 @@ void CheckDate(Run& run) {
   report.SetTextColor(report::kLightBlue);
   report.WriteScreen("Checking date... ");
   run.settings.DateText = run.args[1];
-  dates::ParseDateArgument(run.settings.DateText, run.host.clock.Now());
+  run.settings.Now = run.host.clock.Now();
+  dates::ParseDateArgument(run.settings.DateText, run.settings.Now);
   if (run.settings.DateText.empty()) {
     report.FatalStop("Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!",
                      report::StopCause::kCommandLine);
@@ -115,6 +116,8 @@ int Sequence(Run& run) {
   LoadSettings(run);
   if (run.settings.DateText == kUsageMode) {
     RunUsageNotification(run);
+  } else if (run.settings.DateText == dates::kCatchUpText) {
+    RunCatchUp(run);
   } else {
     RunChatLogPass(run);
   }

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/record_files.h"
 #include "platform/short_text.h"
 #include "report/reporter.h"
 
@@ -42,6 +43,13 @@ struct RunSettings {
   std::array<ShortText, kRecipientSlots> RecipientTable;
   std::uint8_t RecipientCount = 0;
   ShortText RecipientName;
+  /// The clock reading of the date check: the days to catch up count from it.
+  platform::DateTime Now;
+  /// The year of the day being posted, which its messages carry; 0 for the
+  /// year of the clock as each message is written (a dd/mm run).
+  int MessageYear = 0;
+  /// Chat logs of the pass that were not found.
+  std::uint8_t ChatLogsNotFound = 0;
 };
 
 /// The host services a run uses.
@@ -49,6 +57,8 @@ struct Host {
   platform::FileSystem& fs;
   platform::Console& console;
   platform::Clock& clock;
+  /// The catch-up records; only a "new" run uses them.
+  platform::RecordFiles* records = nullptr;
 };
 
 /// Everything one run works with: the host, the reports, the settings, the

@@ -152,14 +152,13 @@ TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
   // Two messages into the fake folder: lastread 1 makes them 2.msg and 3.msg,
   // since the tosser never exports 1.msg.
   testing::FakeFileSystem memory;
-  testing::FakeClock clock({2026, 6, 15, 9, 5, 7});
   memory.AddFolder(kFolder);
   memory.AddFile("C:\\FIDO\\NETMAIL\\lastread", std::string("\x01\x00", 2));
 
   memory.AddFile("chat.txt", "Hello, Ivan!\r\n * note line\r\n\r\n[09:01] bye\r\n---\r\n");
   auto chat_input = platform::OpenForReading(memory, "chat.txt");
   platform::DosTextReader chat(*chat_input, "chat.txt");
-  ASSERT_EQ(0, PostChatTranscript(memory, clock, kPartnerName, "2:461/77.9", "Ivan Sysop", "2:461/1.3", kFolder,
+  ASSERT_EQ(0, PostChatTranscript(memory, 2026, kPartnerName, "2:461/77.9", "Ivan Sysop", "2:461/1.3", kFolder,
                                   "05/11", "14:22:00", chat));
 
   std::unique_ptr<MessageText> notice =

@@ -330,4 +330,91 @@ platform::IoStatus FakeFileSystem::DoListFolder(std::string_view folder, std::ve
   return platform::IoStatus();
 }
 
+namespace {
+
+class FakeHeldLock : public platform::HeldLock {
+ public:
+  FakeHeldLock(bool* locked, int* count) : locked_(locked), count_(count) {
+    *locked_ = true;
+    ++*count_;
+  }
+  ~FakeHeldLock() override {
+    *locked_ = false;
+    --*count_;
+  }
+
+ private:
+  bool* locked_;
+  int* count_;
+};
+
+}  // namespace
+
+std::string FakeRecordFiles::Contents(const std::string& name) const {
+  auto it = files_.find(name);
+  return it == files_.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> FakeRecordFiles::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files_) names.push_back(name);
+  return names;
+}
+
+IoStatus FakeRecordFiles::MakeFolder() {
+  ++uses_;
+  if (folder_.empty()) return DosError::kPathNotFound;
+  folder_made_ = true;
+  return IoStatus();
+}
+
+IoStatus FakeRecordFiles::ResolveNode(const ShortText& control_path, std::string* node) {
+  ++uses_;
+  if (!fs_.Has(control_path.view())) return DosError::kFileNotFound;
+  std::string key = control_path.str();
+  for (char& c : key) c = c == '/' ? '\\' : AsciiUpper(c);
+  *node = key;
+  return IoStatus();
+}
+
+IoStatus FakeRecordFiles::TakeLock(std::string_view name, std::chrono::milliseconds wait,
+                                   std::unique_ptr<platform::HeldLock>* lock, bool* held) {
+  ++uses_;
+  *held = false;
+  waits_.push_back(wait.count());
+  if (!folder_made_) return DosError::kPathNotFound;
+  files_.try_emplace(std::string(name));  // the lock file stays
+  bool& locked = locked_[std::string(name)];
+  if (held_for_good_ || (meanwhile_ && wait.count() == 0) || locked) {
+    *held = true;
+    return IoStatus();
+  }
+  if (meanwhile_) {
+    std::function<void()> meanwhile = std::move(meanwhile_);
+    meanwhile_ = nullptr;
+    meanwhile();
+  }
+  *lock = std::make_unique<FakeHeldLock>(&locked, &locks_held_);
+  return IoStatus();
+}
+
+IoStatus FakeRecordFiles::Read(std::string_view name, std::string* bytes, std::size_t limit) {
+  ++uses_;
+  bytes->clear();
+  auto it = files_.find(std::string(name));
+  if (!folder_made_) return DosError::kPathNotFound;
+  if (it == files_.end()) return DosError::kFileNotFound;
+  *bytes = it->second.substr(0, limit);
+  return IoStatus();
+}
+
+IoStatus FakeRecordFiles::Replace(std::string_view name, std::string_view bytes) {
+  ++uses_;
+  if (!folder_made_) return DosError::kPathNotFound;
+  if (fail_replace_countdown_ > 0 && --fail_replace_countdown_ == 0) return fail_replace_code_;
+  ++replaces_;
+  files_[std::string(name)] = std::string(bytes);
+  return IoStatus();
+}
+
 }  // namespace wfy::testing

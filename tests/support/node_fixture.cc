@@ -32,7 +32,7 @@ FakeNode::FakeNode(const std::vector<std::string>& control_lines) {
 }
 
 int FakeNode::Run(const std::vector<std::string>& args) {
-  return run::RunWordferry({fs, console, clock}, args);
+  return run::RunWordferry({fs, console, clock, &records}, args);
 }
 
 }  // namespace wfy::testing
