@@ -72,8 +72,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// True when the path is a regular file that opens for reading and
-  /// writing and is not read-only; anything else counts as absent.
+  /// True when the path is a regular file that could be opened for reading
+  /// and writing and is not read-only; anything else counts as absent. It is
+  /// decided without opening the file.
   bool FileExists(const ShortText& path);
   /// True when the path is a folder that can be entered; "" is true.
   bool DirectoryExists(const ShortText& path);

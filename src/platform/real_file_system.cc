@@ -337,12 +337,13 @@ bool RealFileSystem::DoFileExists(std::string_view path) {
   CheckInterrupted();
   std::optional<std::string> host = HostPath(path);
   if (!host || host->empty()) return false;
-  Fd fd(::open(host->c_str(), O_RDWR | O_NONBLOCK | kOpenFlags));
-  if (!fd.is_open()) return false;
+  // Never by opening it: a probe must not open a device, nor show a tosser
+  // watching the folder an open and a write-close of a message.
   struct stat info;
-  bool usable = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0;
-  CheckIo(fd.Close(), "closing", path);
-  return usable;
+  if (::stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0) {
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, host->c_str(), R_OK | W_OK, AT_EACCESS) == 0;
 }
 
 bool RealFileSystem::DoDirectoryExists(std::string_view path) {

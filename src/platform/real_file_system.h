@@ -39,7 +39,7 @@ class RealFileSystem : public FileSystem {
   std::optional<std::string> ResolvedHostPath(std::string_view path) const { return HostPath(path); }
 
  protected:
-  /// Throws IoFailure ("closing") when the probe cannot close the file again.
+  /// From stat and an access check with the effective ids (faccessat).
   bool DoFileExists(std::string_view path) override;
   bool DoDirectoryExists(std::string_view path) override;
   EntryLookup DoLookupEntry(std::string_view path) override;
