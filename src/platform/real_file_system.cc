@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <memory>
 #include <tuple>
 
 #include "platform/ascii_text.h"
@@ -28,6 +29,12 @@ std::string Join(const std::string& folder, std::string_view name) {
   if (folder.back() == '/') return folder + std::string(name);
   return folder + "/" + std::string(name);
 }
+
+/// Closes a folder being read on every way out, an interruption's too.
+struct FolderCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using OpenFolder = std::unique_ptr<DIR, FolderCloser>;
 
 bool EntryExists(const std::string& path) {
   struct stat info;
@@ -59,10 +66,11 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
     if (spelling != name && EntryExists(Join(folder, spelling))) return spelling;
   }
   if (try_all) return std::nullopt;  // every spelling was tried
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  OpenFolder dir(::opendir(folder.empty() ? "." : folder.c_str()));
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
+    CheckInterrupted();  // a folder of many thousand entries takes a while
     std::string_view candidate(entry->d_name);
     if (candidate == "." || candidate == "..") continue;
     if (!EqualIgnoringAsciiCase(candidate, name)) continue;
@@ -73,7 +81,6 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
     // std::string compares as unsigned bytes, which is the order we want.
     if (!best || candidate < *best) best = std::string(candidate);
   }
-  ::closedir(dir);
   return best;
 }
 
@@ -491,18 +498,19 @@ IoStatus RealFileSystem::DoCreateScratch(std::unique_ptr<ScratchFile>* file) {
 }
 
 IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::string>* names) {
+  CheckInterrupted();
   std::optional<std::string> host = HostPath(folder);
   if (!host) return IoStatus(DosError::kPathNotFound);
-  DIR* dir = ::opendir(host->empty() ? "." : host->c_str());
+  OpenFolder dir(::opendir(host->empty() ? "." : host->c_str()));
   if (dir == nullptr) return IoStatus::FromErrno(errno, DosError::kPathNotFound);
   errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
+    CheckInterrupted();
     std::string_view name(entry->d_name);
     if (name != "." && name != "..") names->emplace_back(name);
     errno = 0;
   }
   int error = errno;
-  ::closedir(dir);
   if (error != 0) return IoStatus::FromErrno(error, DosError::kPathNotFound);
   return IoStatus();
 }

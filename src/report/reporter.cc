@@ -128,6 +128,7 @@ void Reporter::LogInterruption(int signal) {
 }
 
 void Reporter::EndRun() {
+  platform::MarkRunEnding();
   CloseLog();
   SetTextColor(kLightGray);
   throw RunStopped{};

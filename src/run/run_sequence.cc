@@ -74,6 +74,7 @@ std::string UnexpectedFailureLine(std::string_view what) {
 }
 
 void Finish(Run& run) {
+  platform::MarkRunEnding();  // the work is done: its last lines are written whatever comes
   run.report.SetTextColor(report::kLightBlue);
   run.report.WriteLineBoth("Done!");
   run.report.SetTextColor(report::kLightGray);
@@ -107,7 +108,12 @@ int RunWordferry(Host host, const std::vector<std::string>& args) {
   run.settings = InitialRunSettings();
   int status = 0;
   try {
-    Sequence(run);
+    try {
+      Sequence(run);
+    } catch (...) {
+      platform::MarkRunEnding();  // whatever ended it, the clean-up below runs to its end
+      throw;
+    }
   } catch (const report::RunStopped&) {
     status = 0;
   } catch (const platform::IoFailure& failure) {

@@ -17,7 +17,8 @@ inline constexpr int kUnexpectedFailureStatus = 217;
 /// Runs the program with the command-line words `args` (without the program's
 /// name) and returns the exit status: 0 for the finish and every orderly stop,
 /// the DOS error number after an unhandled I/O failure (203 when memory ran
-/// out), 128 + the signal's number after an interruption,
+/// out), 128 + the signal's number after an interruption (on POSIX the
+/// process then ends by the signal itself: RaiseInterruptionAgain),
 /// kUnexpectedFailureStatus after any other exception. Every stop reports one
 /// line and leaves the console finished.
 int RunWordferry(Host host, const std::vector<std::string>& args);

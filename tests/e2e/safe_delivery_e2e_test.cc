@@ -148,7 +148,7 @@ TEST(SafeDeliveryE2E, CtrlCEndsTheRunWithItsLogAndOnlyWholeMessages) {
   for (int wait = 0; wait < 30000 && messages() < 5; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_GE(messages(), 5u) << "the run posted nothing";
   ASSERT_EQ(0, kill(pid, SIGINT));
-  EXPECT_EQ(130, WaitForWfy(pid));
+  EXPECT_EQ(InterruptedStatus(SIGINT), WaitForWfy(pid));
 
   std::string log = ReadFile(node / "logs/wfy.log");
 #ifdef WFY_E2E_WINE
@@ -203,7 +203,7 @@ KillRound KillAtRandom(const TempDir& node, int signal, bool named_only, int ite
     bool finished = status == 0;
     if (!finished) ++round.interrupted;
     if (signal == SIGTERM) {
-      EXPECT_TRUE(finished || status == 143) << status;
+      EXPECT_TRUE(finished || status == InterruptedStatus(SIGTERM)) << status;
       if (!finished) {
         std::string log = ReadFile(node / "logs/wfy.log");
         EXPECT_TRUE(log.ends_with("Run interrupted by SIGTERM!\r\n---\r\n\r\n\r\n")) << log;

@@ -212,10 +212,8 @@ std::vector<std::string> FakeFileSystem::FilesIn(std::string_view folder) const 
 }
 
 IoStatus FakeFileSystem::NextWriteResult() {
-  if (interrupt_countdown_ > 0 && --interrupt_countdown_ == 0) {
-    platform::SimulateInterruption(interrupt_signal_);
-    platform::CheckInterrupted();
-  }
+  if (interrupt_countdown_ > 0 && --interrupt_countdown_ == 0) platform::SimulateInterruption(interrupt_signal_);
+  platform::CheckInterrupted();  // as the host does before every write
   if (fail_write_countdown_ == 0) return IoStatus();
   return --fail_write_countdown_ == 0 ? IoStatus(fail_write_code_) : IoStatus();
 }

@@ -45,8 +45,9 @@ class FakeFileSystem : public platform::FileSystem {
   void RefuseListing() { refuse_listing_ = true; }
   /// Every close of `path` opened for reading fails with `code`.
   void FailClose(std::string_view path, platform::DosError code) { close_failures_[Key(path)] = code; }
-  /// The n-th write from now on (1 = the next one) throws Interrupted, as the
-  /// host does once a signal has arrived.
+  /// A signal arrives just before the n-th write from now on (1 = the next
+  /// one). Every write checks for one first, as the host's do, and throws
+  /// Interrupted unless the run is ending or held.
   void InterruptAtWrite(int nth, int signal) {
     interrupt_countdown_ = nth;
     interrupt_signal_ = signal;
