@@ -16,7 +16,8 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock
                                 const ShortText& partner_address, const ShortText& sysop_name,
                                 const ShortText& own_aka, const ShortText& inbound_dir,
                                 const ShortText& date_text, const ShortText& chat_time,
-                                platform::DosTextReader& transcript_source, MessageNumbers* numbers) {
+                                platform::DosTextReader& transcript_source, MessageNumbers* numbers,
+                                const std::function<void(bool placed)>& report) {
   Envelope envelope{.from_name = partner_name,
                     .from_address = partner_address,
                     .to_name = sysop_name,
@@ -39,7 +40,7 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, platform::Clock& clock
   }
   message->WriteLine("");
   message->WriteLine(kTearLine);
-  return message->Close() ? 0 : 1;
+  return message->Close(report) ? 0 : 1;
 }
 
 }  // namespace wfy::netmail

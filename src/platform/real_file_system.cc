@@ -194,11 +194,22 @@ class PosixInputFile : public InputFile {
   Fd fd_;
 };
 
+/// fsync(2), going on after signals.
+IoStatus SyncDescriptor(const Fd& fd) {
+  if (!fd.is_open()) return DosError::kFileNotOpen;
+  while (::fsync(fd.get()) != 0) {
+    if (errno != EINTR) return IoStatus::FromErrno(errno, DosError::kDiskWriteError);
+  }
+  return IoStatus();
+}
+
 class PosixOutputFile : public OutputFile {
  public:
   explicit PosixOutputFile(Fd fd) : fd_(std::move(fd)) {}
 
   IoStatus Write(std::string_view bytes) override { return WriteOwned(fd_, bytes); }
+
+  IoStatus Sync() override { return SyncDescriptor(fd_); }
 
   IoStatus Close() override { return fd_.Close(); }
 
@@ -232,15 +243,6 @@ IoStatus CreateUniquelyNamed(const std::string& folder, int access, mode_t mode,
     if (errno != EEXIST) return CreateFailure(errno, *path);
   }
   return IoStatus(DosError::kAccessDenied, EEXIST);
-}
-
-/// fsync(2), going on after signals until the run is interrupted.
-IoStatus SyncDescriptor(const Fd& fd) {
-  while (::fsync(fd.get()) != 0) {
-    if (errno != EINTR) return IoStatus::FromErrno(errno, DosError::kDiskWriteError);
-    CheckInterrupted();
-  }
-  return IoStatus();
 }
 
 /// Links the unnamed file open as `fd` to `target`; returns the errno, 0 when done.
@@ -512,6 +514,20 @@ IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::
   }
   int error = errno;
   if (error != 0) return IoStatus::FromErrno(error, DosError::kPathNotFound);
+  return IoStatus();
+}
+
+IoStatus RealFileSystem::DoFlushFolder(std::string_view folder) {
+  std::optional<std::string> host = HostPath(folder);
+  if (!host) return DosError::kDiskWriteError;
+  Fd fd(::open(host->empty() ? "." : host->c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags));
+  if (!fd.is_open()) return IoStatus(DosError::kDiskWriteError, errno);
+  IoStatus status = SyncDescriptor(fd);
+  // A file system that cannot flush a folder on its own keeps its names as
+  // it keeps its files' bytes.
+  if (status.host_error() == EINVAL) status = IoStatus();
+  if (!status.ok()) return IoStatus(DosError::kDiskWriteError, status.host_error());
+  std::ignore = fd.Close();  // the names are on the disk already
   return IoStatus();
 }
 

@@ -57,6 +57,9 @@ class RealFileSystem : public FileSystem {
   /// name there that is removed right after it is opened.
   IoStatus DoCreateScratch(std::unique_ptr<ScratchFile>* file) override;
   IoStatus DoListFolder(std::string_view folder, std::vector<std::string>* names) override;
+  /// fsync of the folder; where the file system cannot flush a folder
+  /// (EINVAL) there is nothing to do.
+  IoStatus DoFlushFolder(std::string_view folder) override;
 
  private:
   /// The host path with letter case resolved; empty when the drive is unknown.

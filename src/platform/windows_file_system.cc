@@ -174,6 +174,11 @@ class WindowsOutputFile : public OutputFile {
     } unlock{handle_.get(), &whole};
     return WriteHandle(handle_.get(), bytes);
   }
+  IoStatus Sync() override {
+    if (!handle_.is_open()) return DosError::kFileNotOpen;
+    if (!::FlushFileBuffers(handle_.get())) return LastError(DosError::kDiskWriteError);
+    return IoStatus();
+  }
   IoStatus Close() override { return handle_.Close(); }
 
  private:
@@ -446,5 +451,9 @@ IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::
                                                     static_cast<int>(error));
   return IoStatus();
 }
+
+// A message's move writes through (MOVEFILE_WRITE_THROUGH): its name is on
+// the disk already.
+IoStatus RealFileSystem::DoFlushFolder(std::string_view) { return IoStatus(); }
 
 }  // namespace wfy::platform

@@ -112,10 +112,14 @@ class ChatLogScan {
       platform::CheckIo(temp->Rewind(), "reading", kTempTranscript);
       source = &temp_source.emplace(*temp, kTempTranscript);
     }
-    std::uint8_t result = netmail::PostChatTranscript(run_.host.fs, run_.host.clock, name, address, s_.SysOpName,
-                                                      own_aka, s_.InboundDir, s_.DateText, chat_time, *source,
-                                                      &run_.numbers);
-    report.WriteLineBoth(result == 0 ? "Success!" : "Error! :(");
+    // Reported as soon as it is in place, before anything may end the run.
+    bool reported = false;
+    netmail::PostChatTranscript(run_.host.fs, run_.host.clock, name, address, s_.SysOpName, own_aka, s_.InboundDir,
+                                s_.DateText, chat_time, *source, &run_.numbers, [&](bool placed) {
+                                  reported = true;
+                                  report.WriteLineLogFirst(placed ? "Success!" : "Error! :(");
+                                });
+    if (!reported) report.WriteLineBoth("Error! :(");  // the folder gave no number
   }
 
   Run& run_;

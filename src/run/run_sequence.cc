@@ -133,6 +133,7 @@ int RunWordferry(Host host, const std::vector<std::string>& args) {
     host.console.ReportIoFailure(UnexpectedFailureLine("unknown exception"));
     status = kUnexpectedFailureStatus;
   }
+  run.report.ReleaseLog();
   host.console.Finish();
   return status;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/ascii_text.h"
 #include "platform/interruption.h"
@@ -60,7 +61,16 @@ IoStatus FakeWrite(FakeFileSystem* fs, bool open, std::string& bytes, std::strin
 class FakeOutput : public platform::OutputFile {
  public:
   FakeOutput(FakeFileSystem* fs, std::shared_ptr<FakeFileSystem::Entry> entry) : fs_(fs), entry_(std::move(entry)) {}
-  IoStatus Write(std::string_view bytes) override { return FakeWrite(fs_, !closed_, entry_->bytes, bytes); }
+  IoStatus Write(std::string_view bytes) override {
+    IoStatus status = FakeWrite(fs_, !closed_, entry_->bytes, bytes);
+    if (status.ok()) fs_->Note("write " + entry_->name + ": " + std::string(bytes));
+    return status;
+  }
+  IoStatus Sync() override {
+    if (closed_) return DosError::kFileNotOpen;
+    fs_->Note("sync " + entry_->name);
+    return IoStatus();
+  }
   IoStatus Close() override {
     if (closed_) return DosError::kFileNotOpen;
     closed_ = true;
@@ -81,7 +91,11 @@ class FakeAside : public platform::AsideFile {
   ~FakeAside() override {
     if (open_) fs_->CountAside(-1);
   }
-  IoStatus Write(std::string_view bytes) override { return FakeWrite(fs_, open_, entry_->bytes, bytes); }
+  IoStatus Write(std::string_view bytes) override {
+    IoStatus status = FakeWrite(fs_, open_, entry_->bytes, bytes);
+    if (status.ok()) fs_->Note("write aside: " + std::string(bytes));
+    return status;
+  }
   IoStatus Publish(const ShortText& path, bool* name_taken) override {
     *name_taken = false;
     if (!open_) return DosError::kFileNotOpen;
@@ -89,6 +103,7 @@ class FakeAside : public platform::AsideFile {
     if (status.ok() && !*name_taken) {
       open_ = false;
       fs_->CountAside(-1);
+      fs_->Note("publish " + std::string(path.view()));
     }
     return status;
   }
@@ -302,6 +317,10 @@ IoStatus FakeFileSystem::DoCreateScratch(std::unique_ptr<platform::ScratchFile>*
 }
 
 IoStatus FakeFileSystem::Publish(std::string_view path, const std::shared_ptr<Entry>& entry, bool* taken) {
+  if (int signal = std::exchange(interrupt_at_publish_, 0); signal != 0) {
+    platform::SimulateInterruption(signal);
+    platform::CheckInterrupted();
+  }
   std::string key = Key(path);
   for (auto it = taken_before_publish_.begin(); it != taken_before_publish_.end(); ++it) {
     if (Key(*it) == key) {
@@ -317,6 +336,13 @@ IoStatus FakeFileSystem::Publish(std::string_view path, const std::shared_ptr<En
   }
   entry->name = std::string(path);
   entries_[key] = entry;
+  return IoStatus();
+}
+
+platform::IoStatus FakeFileSystem::DoFlushFolder(std::string_view folder) {
+  if (folder_flush_failure_ != DosError::kNone) return folder_flush_failure_;
+  if (!DoDirectoryExists(folder)) return DosError::kDiskWriteError;
+  Note("flush " + std::string(folder));
   return IoStatus();
 }
 

@@ -52,11 +52,22 @@ class FakeFileSystem : public platform::FileSystem {
     interrupt_countdown_ = nth;
     interrupt_signal_ = signal;
   }
+  /// A signal arrives just before the next file written aside is published,
+  /// and the host checks for it there.
+  void InterruptAtPublish(int signal) { interrupt_at_publish_ = signal; }
   /// Just before a file written aside is published under `path`, another
   /// process puts a file of that name there.
   void TakeBeforePublish(std::string_view path) { taken_before_publish_.push_back(std::string(path)); }
+  /// Every flush of a folder fails with `code`.
+  void FailFolderFlush(platform::DosError code) { folder_flush_failure_ = code; }
   /// Files written aside and not yet published or dropped.
   int AsideFiles() const { return aside_files_; }
+  /// The steps that make files last, in order: "write <name>: <bytes>" for a
+  /// write to a file (the name as created; "aside" for one written aside),
+  /// "publish <path>" for a file put in place, "flush <folder>" and
+  /// "sync <name>".
+  const std::vector<std::string>& journal() const { return journal_; }
+  void Note(std::string step) { journal_.push_back(std::move(step)); }
   /// Scratch files not yet dropped.
   int ScratchFiles() const { return scratch_files_; }
 
@@ -86,6 +97,7 @@ class FakeFileSystem : public platform::FileSystem {
   platform::IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<platform::AsideFile>* file) override;
   platform::IoStatus DoCreateScratch(std::unique_ptr<platform::ScratchFile>* file) override;
   platform::IoStatus DoListFolder(std::string_view folder, std::vector<std::string>* names) override;
+  platform::IoStatus DoFlushFolder(std::string_view folder) override;
 
  private:
   static std::string Key(std::string_view path);
@@ -112,9 +124,12 @@ class FakeFileSystem : public platform::FileSystem {
   platform::DosError fail_write_code_ = platform::DosError::kDiskWriteError;
   int interrupt_countdown_ = 0;
   int interrupt_signal_ = 0;
+  int interrupt_at_publish_ = 0;
   std::vector<std::string> taken_before_publish_;
   int aside_files_ = 0;
   int scratch_files_ = 0;
+  platform::DosError folder_flush_failure_ = platform::DosError::kNone;
+  std::vector<std::string> journal_;
 };
 
 /// A clock that shows whatever the test sets. Given several readings it
