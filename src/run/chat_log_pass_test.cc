@@ -347,6 +347,27 @@ TEST_F(ChatLogPassTest, FailedFolderFlushLogsTheMessageThenStopsNamingTheFolder)
   EXPECT_EQ("sync wfy.log", node_.fs.journal().back());  // the stop flushes the log too
 }
 
+// A signal that arrives while the run is ending no longer changes it: the
+// log's last lines and the console's restore are done, and the signal is
+// kept for the process to end by.
+TEST(ChatLogPass, SignalAtTheLogsLastLineLeavesTheEndWhole) {
+  const std::vector<std::string> kChatLog = {"--- 14/06 11:00 Chat with: B, 2:5020/3", "x", "[S]", "t", "---"};
+  FakeNode whole(kControl);
+  whole.fs.AddFile("C:\\TMAIL\\CHAT.LOG", DosLines(kChatLog));
+  ASSERT_EQ(0, whole.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
+  int writes = 0;
+  for (const std::string& step : whole.fs.journal()) writes += step.starts_with("write ");
+
+  FakeNode node(kControl);
+  node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", DosLines(kChatLog));
+  node.fs.InterruptAtWrite(writes, SIGINT);  // the last empty line of the log
+  EXPECT_EQ(0, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
+  EXPECT_EQ(whole.Log().size(), node.Log().size());
+  EXPECT_TRUE(node.Log().ends_with("Success!\r\nDone!\r\n---\r\n\r\n\r\n")) << node.Log();
+  EXPECT_TRUE(node.console.finished());
+  EXPECT_EQ(SIGINT, platform::InterruptionSignal());
+}
+
 TEST_F(ChatLogPassTest, UnreadableChatLogEndsTheRunWithItsErrorNumber) {
   SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2"});
   node_.fs.FailRead("C:\\TMAIL\\CHAT.LOG", platform::DosError::kDiskWriteError);
