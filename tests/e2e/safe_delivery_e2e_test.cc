@@ -183,23 +183,30 @@ TEST(SafeDeliveryE2E, CtrlCAtRandomMomentsLeavesASuccessLineForEveryMessageInPla
   MakeDirs(node / "logs");
   std::vector<std::string> args = kArgs;
   args.push_back(node / "logs/wfy.log");
-  auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(0, RunWfy(node / "work", args, NodeEnv(node.path())).exit_status);
-  auto run_time = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-
-  std::mt19937 random(20261217);
-  std::uniform_int_distribution<long> moment(0, static_cast<long>(run_time.count()));
-  int interrupted = 0, equal = 0;
-  std::size_t in_place = 0;
-  for (int i = 0; i < kRuns; ++i) {
-    SCOPED_TRACE("run " + std::to_string(i));
+  // Starts a run on an empty folder and returns once its log is there: its
+  // work has begun (a wine start takes a while before it).
+  auto start_run = [&] {
     std::filesystem::remove_all(node / "c/TMAIL/NETMAIL");
     std::filesystem::remove_all(node / "logs");
     MakeDirs(node / "c/TMAIL/NETMAIL");
     MakeDirs(node / "logs");
     pid_t pid = StartWfy(node / "work", args, NodeEnv(node.path()));
-    for (int wait = 0; wait < 5000 && !PathExists(node / "logs/wfy.log"); ++wait)
+    for (int wait = 0; wait < 20000 && !PathExists(node / "logs/wfy.log"); ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pid;
+  };
+  pid_t reference = start_run();
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, WaitForWfy(reference));
+  auto work_time = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+  std::mt19937 random(20261217);
+  std::uniform_int_distribution<long> moment(0, static_cast<long>(work_time.count()));
+  int interrupted = 0, equal = 0;
+  std::size_t in_place = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    pid_t pid = start_run();
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     kill(pid, SIGINT);
     int status = WaitForWfy(pid);
@@ -215,9 +222,9 @@ TEST(SafeDeliveryE2E, CtrlCAtRandomMomentsLeavesASuccessLineForEveryMessageInPla
     in_place += messages;
     equal += messages == successes;
   }
-  std::cout << kRuns << " runs stopped by SIGINT at random moments (" << interrupted << " before their end, a run alone "
-            << run_time.count() / 1000 << " ms): " << in_place << " messages in place, " << equal
-            << " runs with as many \"Success!\" lines as messages\n";
+  std::cout << kRuns << " runs stopped by SIGINT at random moments (" << interrupted
+            << " before their end; a run's work alone " << work_time.count() / 1000 << " ms): " << in_place
+            << " messages in place, " << equal << " runs with as many \"Success!\" lines as messages\n";
   EXPECT_GE(interrupted, 1);
 }
 
