@@ -365,7 +365,9 @@ TEST(SafeDeliveryE2EPosix, EachMessageIsOnDiskBeforeItsSuccessLine) {
     LayGeneratedNode(node.path(), kChats, 0);
     MakeDirs(node / "work");
     WriteFile(node / "c/TMAIL/NETMAIL/3.msg", "another program's message");  // passed over
+    // The leak check of a sanitizer build cannot work under a tracer.
     std::string command = "cd '" + node / "work" + "' && WFY_DRIVE_C='" + node / "c" + "' LC_ALL=C " +
+                          "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
                           (named_only ? std::string(kNamedOnlySwitch) + "=1 " : "") +
                           "strace -qq -y -s 64 -o ../trace.txt -e trace=write,fsync,link,linkat,renameat2 '" +
                           WFY_BINARY + "' 'C:\\TMAIL\\T-MAIL.CTL' 14/06 >/dev/null 2>&1";
