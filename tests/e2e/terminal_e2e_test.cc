@@ -166,14 +166,22 @@ const char* kBusyNodeArgs = "'C:\\TMAIL\\T-MAIL.CTL' 14/06";
 std::string BusyNodeEnv(const TempDir& dir) { return "WFY_DRIVE_C='" + dir / "c" + "'"; }
 
 // The shell's line "after" comes directly below the last row the run wrote,
-// in the terminal's default colours, with the cursor shown.
+// in the terminal's default colours, with the cursor shown. A key sent to
+// the terminal (Ctrl-C) is echoed where its cursor was at that moment, which
+// may be that row: "^C" there is the terminal's, not the run's.
 void ExpectTerminalGivenBack(TmuxScreen& screen) {
   EXPECT_EQ("1", screen.Query("#{cursor_flag}"));
   std::vector<std::string> rows = screen.Text();
   std::vector<std::string> coloured = screen.WithColours();
+  auto is_after = [](const std::string& row) {
+    if (!row.starts_with("after")) return false;
+    std::string rest = row.substr(5);
+    rest.erase(0, rest.find_first_not_of(' '));
+    return rest.empty() || rest == "^C" || rest == "^\\";
+  };
   int after = -1;
   for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i] == "after") after = static_cast<int>(i);
+    if (is_after(rows[i])) after = static_cast<int>(i);
   ASSERT_GT(after, 3) << "no line of the shell below the output:\n" << ::testing::PrintToString(rows);
   std::string before_after = coloured[after].substr(0, coloured[after].find("after"));
   EXPECT_TRUE(before_after.empty() || before_after == "\x1b[39m\x1b[49m") << coloured[after];
