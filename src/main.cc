@@ -26,5 +26,10 @@ int main(int argc, char** argv) {
   wfy::platform::RealRecordFiles records(fs, wfy::platform::ProcessEnvironment());
   wfy::platform::SystemClock clock;
   std::unique_ptr<wfy::platform::Console> console = wfy::platform::MakeHostConsole();
-  return wfy::run::RunWordferry({fs, *console, clock, &records}, args);
+  int status = wfy::run::RunWordferry({fs, *console, clock, &records}, args);
+  console.reset();
+  // A run ended by a signal ends by it too, so that a calling shell loop or
+  // make stops as well (POSIX).
+  wfy::platform::RaiseInterruptionAgain();
+  return status;
 }

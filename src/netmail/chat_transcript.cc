@@ -23,7 +23,8 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, int year, const ShortT
                                 const ShortText& partner_address, const ShortText& sysop_name,
                                 const ShortText& own_aka, const ShortText& inbound_dir,
                                 const ShortText& date_text, const ShortText& chat_time,
-                                platform::DosTextReader& transcript_source, MessageNumbers* numbers) {
+                                platform::DosTextReader& transcript_source, MessageNumbers* numbers,
+                                const std::function<void(bool placed)>& report) {
   Envelope envelope{.from_name = NulsShown(partner_name),
                     .from_address = partner_address,
                     .to_name = sysop_name,
@@ -47,7 +48,7 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, int year, const ShortT
   }
   message->WriteLine("");
   message->WriteLine(kTearLine);
-  return message->Close() ? 0 : 1;
+  return message->Close(report) ? 0 : 1;
 }
 
 }  // namespace wfy::netmail

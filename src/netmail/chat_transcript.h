@@ -3,6 +3,7 @@
 #define WFY_NETMAIL_CHAT_TRANSCRIPT_H_
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "netmail/message_number.h"
@@ -23,13 +24,15 @@ namespace wfy::netmail {
 /// year is `year`. Returns 0 when posted; 1 when the
 /// folder yields no number, in which case the source is not read, or when no
 /// number is left by the time the message is put in place (other writers took
-/// them meanwhile).
+/// them meanwhile). `report`, when given, is called as MessageText::Close
+/// calls it, once the message is written.
 std::uint8_t PostChatTranscript(platform::FileSystem& fs, int year, const ShortText& partner_name,
                                 const ShortText& partner_address, const ShortText& sysop_name,
                                 const ShortText& own_aka, const ShortText& inbound_dir,
                                 const ShortText& date_text, const ShortText& chat_time,
                                 platform::DosTextReader& transcript_source,
-                                MessageNumbers* numbers = nullptr);
+                                MessageNumbers* numbers = nullptr,
+                                const std::function<void(bool placed)>& report = {});
 
 }  // namespace wfy::netmail
 

@@ -9,7 +9,9 @@
 #include "config/text_to_number.h"
 #include "netmail/message_number.h"
 #include "netmail/msg_header.h"
+#include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/number_text.h"
 #include "platform/product.h"
@@ -56,8 +58,25 @@ void MessageText::WriteLine(std::string_view text) {
   Write(line);
 }
 
-bool MessageText::Close() {
+bool MessageText::Close(const std::function<void(bool placed)>& report) {
   if (!file_) platform::CheckIo(platform::DosError::kFileNotOpen, "closing", path_.view());
+  // A signal that came while the message was written drops it; one that
+  // comes from here on waits until the message is in place and reported.
+  platform::CheckInterrupted();
+  platform::InterruptionHold hold;
+  bool placed = Place();
+  platform::IoStatus flushed = placed ? fs_.FlushFolder(folder_) : platform::IoStatus();
+  if (report) report(placed);
+  if (!flushed.ok()) {
+    ShortText folder = folder_;
+    platform::DropTrailingSeparator(folder);
+    platform::CheckIo(platform::IoStatus(platform::DosError::kDiskWriteError, flushed.host_error()), "flushing",
+                      folder.view());
+  }
+  return placed;
+}
+
+bool MessageText::Place() {
   // Each try moves on by at least one number: one full round is the most.
   for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
     bool taken = false;

@@ -3,6 +3,7 @@
 #define WFY_NETMAIL_NETMAIL_WRITER_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -47,16 +48,24 @@ class MessageText {
   void WriteLine(std::string_view text);
   /// Flushes the message to disk and puts it in place under its number; when
   /// that name has been taken meanwhile, under the next free number above it.
-  /// An existing file is never replaced. False when no number is left: the
-  /// message is then dropped. Writing afterwards throws IoFailure 103 (file
-  /// not open).
-  [[nodiscard]] bool Close();
+  /// An existing file is never replaced. Then flushes the folder, so that the
+  /// name survives a power cut, and calls `report` with the outcome. False
+  /// when no number is left: the message is then dropped. From the flush
+  /// until `report` returns, no interruption ends the run, so that a message
+  /// in place is always reported (the next check afterwards ends it). When
+  /// the folder's flush fails, the message is in place: `report` is told so,
+  /// and then Close throws IoFailure 101 naming the folder. Writing afterwards
+  /// throws IoFailure 103 (file not open).
+  [[nodiscard]] bool Close(const std::function<void(bool placed)>& report = {});
 
   /// The message's path text as built from the folder ("C:\MAIL\3.msg").
   const ShortText& path() const { return path_; }
   bool is_open() const { return file_ != nullptr; }
 
  private:
+  /// Close's publication under the first free number; false when none is left.
+  bool Place();
+
   platform::FileSystem& fs_;
   ShortText folder_;
   std::uint16_t number_;

@@ -1,12 +1,14 @@
 #include "netmail/netmail_writer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "netmail/msg_header.h"
+#include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "support/fake_host.h"
 
@@ -192,6 +194,58 @@ TEST_F(NetmailWriterTest, NumberTakenMeanwhileGivesTheNextFreeOne) {
     }
     EXPECT_EQ(0, fs_.AsideFiles());
   }
+}
+
+// Whatever arrives from the flush on, a message put in place is reported:
+// its folder is flushed first, and an interruption waits until the report
+// is done.
+TEST_F(NetmailWriterTest, MessageInPlaceIsReportedAfterItsFolderIsFlushed) {
+  auto message = Create("2:461/77", "2:461/1");
+  fs_.InterruptAtPublish(SIGINT);
+  bool reported = false;
+  bool placed = message->Close([&](bool in_place) {
+    reported = in_place;
+    platform::CheckInterrupted();  // as a write of the report would
+    fs_.Note("report");
+  });
+  EXPECT_TRUE(placed);
+  EXPECT_TRUE(reported);
+  const std::vector<std::string>& journal = fs_.journal();
+  ASSERT_GE(journal.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>{"publish C:\\FIDO\\NETMAIL\\1.msg", "flush C:\\FIDO\\NETMAIL\\", "report"}),
+            std::vector<std::string>(journal.end() - 3, journal.end()));
+  // The run ends at the next check after the report.
+  EXPECT_THROW(platform::CheckInterrupted(), platform::Interrupted);
+  platform::SimulateInterruption(0);
+}
+
+TEST_F(NetmailWriterTest, SignalBeforeTheFlushDropsTheMessageUnreported) {
+  auto message = Create("2:461/77", "2:461/1");
+  message->WriteLine("half");
+  platform::SimulateInterruption(SIGTERM);
+  bool reported = false;
+  EXPECT_THROW((void)message->Close([&](bool) { reported = true; }), platform::Interrupted);
+  platform::SimulateInterruption(0);
+  EXPECT_FALSE(reported);
+  message.reset();
+  EXPECT_EQ(std::vector<std::string>{}, fs_.FilesIn(kFolder));
+  EXPECT_EQ(0, fs_.AsideFiles());
+}
+
+TEST_F(NetmailWriterTest, FailedFolderFlushReportsTheMessageThenStops) {
+  auto message = Create("2:461/77", "2:461/1");
+  fs_.FailFolderFlush(platform::DosError::kDiskWriteError);
+  bool reported = false;
+  try {
+    (void)message->Close([&](bool in_place) { reported = in_place; });
+    ADD_FAILURE() << "no IoFailure";
+  } catch (const platform::IoFailure& failure) {
+    EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
+    EXPECT_EQ("flushing", failure.operation);
+    EXPECT_EQ("C:\\FIDO\\NETMAIL", failure.path);
+  }
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(std::vector<std::string>{"1.msg"}, fs_.FilesIn(kFolder));
 }
 
 TEST_F(NetmailWriterTest, NoNumberCreatesNothing) {

@@ -8,6 +8,7 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "platform/posix_write.h"
 #endif
@@ -62,10 +63,17 @@ std::string ConvertByte(iconv_t converter, unsigned char byte) {
 
 #ifndef _WIN32
 ConsoleSink DescriptorSink(int fd, std::string name) {
-  return [fd, name = std::move(name)](std::string_view bytes) {
-    if (int error = WriteAll(fd, bytes); error != 0) {
-      throw IoFailure(IoStatus::FromErrno(error, DosError::kDiskWriteError), "writing", name);
+  auto abandoned = std::make_shared<bool>(false);
+  return [fd, name = std::move(name), abandoned](std::string_view bytes) {
+    if (*abandoned) return;
+    int error = WriteAllWaiting(fd, bytes);
+    if (error == ECANCELED) {
+      // The run is ending and a signal gave up on a display that takes no
+      // bytes: the rest of the screen goes unwritten, the log does not.
+      *abandoned = true;
+      return;
     }
+    if (error != 0) throw IoFailure(IoStatus::FromErrno(error, DosError::kDiskWriteError), "writing", name);
   };
 }
 #endif

@@ -16,7 +16,10 @@ namespace wfy::platform {
 using ConsoleSink = std::function<void(std::string_view bytes)>;
 
 /// A sink writing to a file descriptor (POSIX hosts); a failure throws
-/// IoFailure{code, "writing", `name`}.
+/// IoFailure{code, "writing", `name`}. A write that waits for a display that
+/// takes no bytes (a terminal held by Ctrl-S) ends with the run's
+/// interruption; once the run is ending, a further signal abandons it, and
+/// the sink then drops every later write.
 ConsoleSink DescriptorSink(int fd, std::string name);
 
 /// The display form of each code page 866 byte. Control bytes (0 to 31 and

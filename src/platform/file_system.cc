@@ -50,6 +50,8 @@ IoStatus FileSystem::ListFolder(const ShortText& folder, std::vector<std::string
   return DoListFolder(Whole(folder, "finding"), names);
 }
 
+IoStatus FileSystem::FlushFolder(const ShortText& folder) { return DoFlushFolder(Whole(folder, "flushing")); }
+
 IoStatus FileSystem::DoListFolder(std::string_view, std::vector<std::string>*) {
   return IoStatus(DosError::kAccessDenied);
 }

@@ -33,6 +33,8 @@ class OutputFile {
   virtual ~OutputFile() = default;
   /// Writes all bytes or fails.
   virtual IoStatus Write(std::string_view bytes) = 0;
+  /// Flushes what was written to the disk.
+  virtual IoStatus Sync() = 0;
   virtual IoStatus Close() = 0;
 };
 
@@ -72,8 +74,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  /// True when the path is a regular file that opens for reading and
-  /// writing and is not read-only; anything else counts as absent.
+  /// True when the path is a regular file that could be opened for reading
+  /// and writing and is not read-only; anything else counts as absent. It is
+  /// decided without opening the file.
   bool FileExists(const ShortText& path);
   /// True when the path is a folder that can be entered; "" is true.
   bool DirectoryExists(const ShortText& path);
@@ -101,6 +104,11 @@ class FileSystem {
   /// The names of the entries in a folder (any kind, "." and ".." left out),
   /// in no particular order.
   IoStatus ListFolder(const ShortText& folder, std::vector<std::string>* names);
+  /// Flushes a folder's entries to the disk (with or without its trailing
+  /// backslash), so that the names just given in it survive a power cut.
+  /// Checks for no interruption: it finishes a step already taken. A failure
+  /// is kDiskWriteError.
+  IoStatus FlushFolder(const ShortText& folder);
 
  protected:
   // Each implementation's own work, on the path text as given.
@@ -117,6 +125,7 @@ class FileSystem {
   /// A file system that cannot list a folder says so with an error; callers
   /// then learn what they need entry by entry.
   virtual IoStatus DoListFolder(std::string_view folder, std::vector<std::string>* names);
+  virtual IoStatus DoFlushFolder(std::string_view folder) = 0;
 };
 
 /// Reads a whole file into `bytes`, but no more than `limit` bytes: a caller

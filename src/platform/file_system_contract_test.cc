@@ -354,6 +354,21 @@ TEST_P(FileSystemContract, CreatedFilesKeepTheirNameAndBytes) {
   EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
 }
 
+// What makes a log line and a message's name last: flushing a written file,
+// and the folder a name was just given in.
+TEST_P(FileSystemContract, WrittenFileAndFolderAreFlushed) {
+  std::unique_ptr<OutputFile> out;
+  ASSERT_TRUE(files().CreateNew(P("C:\\FIDO\\WFY.LOG"), &out).ok());
+  ASSERT_TRUE(out->Write("line\r\n").ok());
+  EXPECT_TRUE(out->Sync().ok());
+  ASSERT_TRUE(out->Close().ok());
+  EXPECT_EQ(out->Sync(), DosError::kFileNotOpen);
+  for (const char* folder : {"C:\\FIDO\\NETMAIL", "c:\\fido\\netmail\\"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_TRUE(files().FlushFolder(P(folder)).ok());
+  }
+}
+
 // Runs that overlap share one log: the one that created it must not write
 // over the lines another appended meanwhile.
 TEST_P(FileSystemContract, CreatedFileIsAppendedToEvenWhenAnotherWriterAppends) {

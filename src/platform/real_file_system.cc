@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <memory>
 #include <tuple>
 
 #include "platform/ascii_text.h"
@@ -28,6 +29,12 @@ std::string Join(const std::string& folder, std::string_view name) {
   if (folder.back() == '/') return folder + std::string(name);
   return folder + "/" + std::string(name);
 }
+
+/// Closes a folder being read on every way out, an interruption's too.
+struct FolderCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using OpenFolder = std::unique_ptr<DIR, FolderCloser>;
 
 bool EntryExists(const std::string& path) {
   struct stat info;
@@ -59,10 +66,11 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
     if (spelling != name && EntryExists(Join(folder, spelling))) return spelling;
   }
   if (try_all) return std::nullopt;  // every spelling was tried
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  OpenFolder dir(::opendir(folder.empty() ? "." : folder.c_str()));
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
+    CheckInterrupted();  // a folder of many thousand entries takes a while
     std::string_view candidate(entry->d_name);
     if (candidate == "." || candidate == "..") continue;
     if (!EqualIgnoringAsciiCase(candidate, name)) continue;
@@ -73,7 +81,6 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
     // std::string compares as unsigned bytes, which is the order we want.
     if (!best || candidate < *best) best = std::string(candidate);
   }
-  ::closedir(dir);
   return best;
 }
 
@@ -141,6 +148,12 @@ IoStatus CreateFailure(int error, const std::string& /*host_path*/) {
 /// A failed open(2) is told apart by `open_failure`.
 IoStatus OpenRegular(const std::string& host_path, int flags, Fd* fd,
                      IoStatus (*open_failure)(int error, const std::string& host_path)) {
+  // A FIFO or a device is refused before it is opened: opening one may block
+  // or act on the device. The check after the open covers a swap meanwhile.
+  struct stat before;
+  if (::stat(host_path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    return IoStatus(DosError::kAccessDenied, S_ISDIR(before.st_mode) ? EISDIR : 0);
+  }
   Fd opened_fd(::open(host_path.c_str(), flags | O_NONBLOCK | kOpenFlags, 0666));
   if (!opened_fd.is_open()) return open_failure(errno, host_path);
   struct stat info;
@@ -187,11 +200,22 @@ class PosixInputFile : public InputFile {
   Fd fd_;
 };
 
+/// fsync(2), going on after signals.
+IoStatus SyncDescriptor(const Fd& fd) {
+  if (!fd.is_open()) return DosError::kFileNotOpen;
+  while (::fsync(fd.get()) != 0) {
+    if (errno != EINTR) return IoStatus::FromErrno(errno, DosError::kDiskWriteError);
+  }
+  return IoStatus();
+}
+
 class PosixOutputFile : public OutputFile {
  public:
   explicit PosixOutputFile(Fd fd) : fd_(std::move(fd)) {}
 
   IoStatus Write(std::string_view bytes) override { return WriteOwned(fd_, bytes); }
+
+  IoStatus Sync() override { return SyncDescriptor(fd_); }
 
   IoStatus Close() override { return fd_.Close(); }
 
@@ -225,15 +249,6 @@ IoStatus CreateUniquelyNamed(const std::string& folder, int access, mode_t mode,
     if (errno != EEXIST) return CreateFailure(errno, *path);
   }
   return IoStatus(DosError::kAccessDenied, EEXIST);
-}
-
-/// fsync(2), going on after signals until the run is interrupted.
-IoStatus SyncDescriptor(const Fd& fd) {
-  while (::fsync(fd.get()) != 0) {
-    if (errno != EINTR) return IoStatus::FromErrno(errno, DosError::kDiskWriteError);
-    CheckInterrupted();
-  }
-  return IoStatus();
 }
 
 /// Links the unnamed file open as `fd` to `target`; returns the errno, 0 when done.
@@ -337,12 +352,13 @@ bool RealFileSystem::DoFileExists(std::string_view path) {
   CheckInterrupted();
   std::optional<std::string> host = HostPath(path);
   if (!host || host->empty()) return false;
-  Fd fd(::open(host->c_str(), O_RDWR | O_NONBLOCK | kOpenFlags));
-  if (!fd.is_open()) return false;
+  // Never by opening it: a probe must not open a device, nor show a tosser
+  // watching the folder an open and a write-close of a message.
   struct stat info;
-  bool usable = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & kAnyWriteBit) != 0;
-  CheckIo(fd.Close(), "closing", path);
-  return usable;
+  if (::stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0) {
+    return false;
+  }
+  return ::faccessat(AT_FDCWD, host->c_str(), R_OK | W_OK, AT_EACCESS) == 0;
 }
 
 bool RealFileSystem::DoDirectoryExists(std::string_view path) {
@@ -490,19 +506,34 @@ IoStatus RealFileSystem::DoCreateScratch(std::unique_ptr<ScratchFile>* file) {
 }
 
 IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::string>* names) {
+  CheckInterrupted();
   std::optional<std::string> host = HostPath(folder);
   if (!host) return IoStatus(DosError::kPathNotFound);
-  DIR* dir = ::opendir(host->empty() ? "." : host->c_str());
+  OpenFolder dir(::opendir(host->empty() ? "." : host->c_str()));
   if (dir == nullptr) return IoStatus::FromErrno(errno, DosError::kPathNotFound);
   errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
+    CheckInterrupted();
     std::string_view name(entry->d_name);
     if (name != "." && name != "..") names->emplace_back(name);
     errno = 0;
   }
   int error = errno;
-  ::closedir(dir);
   if (error != 0) return IoStatus::FromErrno(error, DosError::kPathNotFound);
+  return IoStatus();
+}
+
+IoStatus RealFileSystem::DoFlushFolder(std::string_view folder) {
+  std::optional<std::string> host = HostPath(folder);
+  if (!host) return DosError::kDiskWriteError;
+  Fd fd(::open(host->empty() ? "." : host->c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags));
+  if (!fd.is_open()) return IoStatus(DosError::kDiskWriteError, errno);
+  IoStatus status = SyncDescriptor(fd);
+  // A file system that cannot flush a folder on its own keeps its names as
+  // it keeps its files' bytes.
+  if (status.host_error() == EINVAL) status = IoStatus();
+  if (!status.ok()) return IoStatus(DosError::kDiskWriteError, status.host_error());
+  std::ignore = fd.Close();  // the names are on the disk already
   return IoStatus();
 }
 

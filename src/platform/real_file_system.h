@@ -40,7 +40,7 @@ class RealFileSystem : public FileSystem {
   std::optional<std::string> ResolvedHostPath(std::string_view path) const { return HostPath(path); }
 
  protected:
-  /// Throws IoFailure ("closing") when the probe cannot close the file again.
+  /// From stat and an access check with the effective ids (faccessat).
   bool DoFileExists(std::string_view path) override;
   bool DoDirectoryExists(std::string_view path) override;
   EntryLookup DoLookupEntry(std::string_view path) override;
@@ -58,6 +58,9 @@ class RealFileSystem : public FileSystem {
   /// name there that is removed right after it is opened.
   IoStatus DoCreateScratch(std::unique_ptr<ScratchFile>* file) override;
   IoStatus DoListFolder(std::string_view folder, std::vector<std::string>* names) override;
+  /// fsync of the folder; where the file system cannot flush a folder
+  /// (EINVAL) there is nothing to do.
+  IoStatus DoFlushFolder(std::string_view folder) override;
 
  private:
   /// The host path with letter case resolved; empty when the drive is unknown.

@@ -451,6 +451,14 @@ TEST_F(RealFileSystemPosixTest, AppendFollowsOnlyOurOwnLink) {
   EXPECT_EQ("real\r\nours\r\n", Bytes("REAL.LOG"));
 }
 
+TEST_F(RealFileSystemPosixTest, FolderThatCannotBeFlushedIsADiskWriteError) {
+  MakeFile("FILE", "not a folder");
+  for (const char* folder : {"C:\\NONE", "C:\\FILE", "Q:\\NETMAIL"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(DosError::kDiskWriteError, fs_.FlushFolder(folder));
+  }
+}
+
 TEST_F(RealFileSystemPosixTest, PendingInterruptionStopsTheNextOperationOnce) {
   MakeFile("NETMAIL/LASTREAD", "ab");
   std::unique_ptr<InputFile> in;

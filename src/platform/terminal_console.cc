@@ -1,5 +1,7 @@
 #include "platform/terminal_console.h"
 
+#include "platform/interruption.h"
+
 namespace wfy::platform {
 namespace {
 
@@ -29,8 +31,31 @@ void TerminalConsole::Send(const std::string& bytes) {
   if (bytes.empty()) return;
   // Until the bytes are out, the terminal may show less than drawn_ says.
   unsent_ = true;
+  sending_ = true;
+  struct Sent {
+    bool& sending;
+    ~Sent() { sending = false; }
+  } sent{sending_};
   out_(bytes);
   unsent_ = false;
+  sending_ = false;
+  if (redraw_pending_) Redraw();
+}
+
+void TerminalConsole::Redraw() {
+  if (!taken_over_ || finished_) return;
+  if (sending_) {
+    redraw_pending_ = true;
+    return;
+  }
+  redraw_pending_ = false;
+  std::string out = kHideCursor;
+  // What the terminal shows and its colours are unknown now.
+  row_drawn_.fill(false);
+  terminal_foreground_ = -1;
+  terminal_background_ = -1;
+  AppendRepaint(&out);
+  Send(out);
 }
 
 void TerminalConsole::ResetScreen() {
@@ -112,12 +137,16 @@ void TerminalConsole::ReportIoFailure(std::string_view line) {
 void TerminalConsole::Finish() {
   if (finished_) return;
   finished_ = true;
+  MarkRunEnding();
   std::string out;
   if (taken_over_) {
-    if (unsent_) {
-      // A run stopped in the middle of a repaint (an interruption): draw the
-      // whole screen again, so that the prompt goes below what is shown.
+    if (unsent_ || redraw_pending_) {
+      // A run stopped in the middle of a repaint (an interruption), or one
+      // continued after a stop: draw the whole screen again, so that the
+      // prompt goes below what is shown.
       row_drawn_.fill(false);
+      terminal_foreground_ = -1;
+      terminal_background_ = -1;
       AppendRepaint(&out);
     }
     if (colour_) out += kResetColours;

@@ -37,8 +37,14 @@ class TerminalConsole : public Console {
   /// Nothing: the line is on the terminal already.
   void CopyToStandardError(std::string_view) override {}
   /// Shows the cursor, resets the colours and leaves the cursor at the start
-  /// of the row below the lowest row in use. Never throws; later calls do nothing.
+  /// of the row below the lowest row in use. Never throws; later calls do
+  /// nothing. The run is ending from here on (MarkRunEnding): a signal no
+  /// longer breaks this off.
   void Finish() override;
+  /// Draws the whole screen again with the cursor hidden, as after the
+  /// process was stopped (Ctrl-Z) and continued: the shell wrote over it
+  /// meanwhile. Called in the middle of sending, it waits until that is done.
+  void Redraw();
 
   const ScreenModel& screen() const { return screen_; }
 
@@ -59,6 +65,8 @@ class TerminalConsole : public Console {
   bool taken_over_ = false;  // ResetScreen has cleared the terminal
   bool finished_ = false;
   bool unsent_ = false;  // a Send did not complete
+  bool sending_ = false;
+  bool redraw_pending_ = false;  // Redraw was asked for while sending
   /// What the terminal shows, valid only for rows marked drawn.
   std::array<ScreenCell, ScreenModel::kColumns * ScreenModel::kRows> drawn_{};
   std::array<bool, ScreenModel::kRows> row_drawn_{};

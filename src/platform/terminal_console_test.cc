@@ -1,12 +1,15 @@
 #include "platform/terminal_console.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <array>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/interruption.h"
 
 namespace wfy::platform {
 namespace {
@@ -271,6 +274,73 @@ TEST_F(TerminalConsoleTest, FinishAfterAnUnsentRepaintDrawsTheScreenAgain) {
   ExpectTerminalShows(console.screen(), true);
   EXPECT_EQ(console.screen().LowestUsedRow() + 1, terminal_.row());
   EXPECT_EQ(1, terminal_.column());
+}
+
+// A signal that arrives once the run is ending (after the log's last line)
+// must not break off the restore: the sink checks for it as the host's does.
+TEST_F(TerminalConsoleTest, SignalAtTheEndDoesNotBreakOffTheRestore) {
+  TerminalConsole console(
+      [&](std::string_view bytes) {
+        CheckInterrupted();
+        out_ += bytes;
+      },
+      GlyphTable::PassThrough(), true);
+  DriveARun(console, true);
+  SimulateInterruption(SIGINT);
+  console.Finish();
+  PlayNew();
+  EXPECT_TRUE(terminal_.cursor_visible());
+  EXPECT_EQ(7, terminal_.foreground());
+  EXPECT_EQ(0, terminal_.background());
+  EXPECT_EQ(23, terminal_.row());
+  EXPECT_EQ(SIGINT, InterruptionSignal());  // still there, for the process to end by it
+}
+
+// After a stop and a continue the shell has written over the screen: the
+// whole screen is drawn again in its colours, with the cursor hidden.
+TEST_F(TerminalConsoleTest, RedrawAfterAContinueShowsTheWholeScreenAgain) {
+  TerminalConsole console = MakeConsole(true);
+  DriveARun(console, true);
+  // What a stop leaves: the cursor shown, colours reset, the shell's lines.
+  terminal_.Play("\x1b[0m\x1b[?25h\x1b[24;1H\r\n[1]+  Stopped                 wfy\r\n$ fg\r\nwfy\r\n");
+  console.Redraw();
+  PlayNew();
+  ExpectTerminalShows(console.screen(), true);
+  EXPECT_FALSE(terminal_.cursor_visible());
+  console.Finish();
+  PlayNew();
+  EXPECT_TRUE(terminal_.cursor_visible());
+  std::size_t sent = out_.size();
+  console.Redraw();  // a finished screen is the shell's
+  EXPECT_EQ(sent, out_.size());
+}
+
+TEST(TerminalConsole, RedrawAskedForWhileSendingWaitsForTheSendToEnd) {
+  std::string out;
+  TerminalConsole* self = nullptr;
+  bool redraw_inside = false;
+  TerminalConsole console(
+      [&](std::string_view bytes) {
+        if (redraw_inside) {
+          redraw_inside = false;
+          self->Redraw();  // as a continue seen by a check inside the write
+          out += "|";
+        }
+        out += bytes;
+      },
+      GlyphTable::PassThrough(), true);
+  self = &console;
+  console.ResetScreen();
+  console.Write("first");
+  std::size_t before = out.size();
+  redraw_inside = true;
+  console.Write("second");
+  // The write's own bytes go out whole, then the whole screen again.
+  std::string sent = out.substr(before);
+  ASSERT_EQ('|', sent.front());
+  EXPECT_NE(std::string::npos, sent.find("second"));
+  EXPECT_NE(std::string::npos, sent.find("\x1b[?25l", sent.find("second")));
+  EXPECT_NE(std::string::npos, sent.find("first", sent.find("second")));
 }
 
 TEST_F(TerminalConsoleTest, FinishWithTheLastRowInUseMakesARowBelow) {

@@ -250,6 +250,11 @@ class WindowsOutputFile : public OutputFile {
     // stops at its next file operation.
     return WriteHandle(handle_.get(), bytes, OnInterruption::kWriteOn);
   }
+  IoStatus Sync() override {
+    if (!handle_.is_open()) return DosError::kFileNotOpen;
+    if (!::FlushFileBuffers(handle_.get())) return LastError(DosError::kDiskWriteError);
+    return IoStatus();
+  }
   IoStatus Close() override { return handle_.Close(); }
 
  private:
@@ -548,6 +553,10 @@ IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::
                                                     static_cast<int>(error));
   return IoStatus();
 }
+
+// A message's move writes through (MOVEFILE_WRITE_THROUGH): its name is on
+// the disk already.
+IoStatus RealFileSystem::DoFlushFolder(std::string_view) { return IoStatus(); }
 
 std::wstring WideHostPath(std::string_view path) { return WidePath(path, ProcessEnvironment()); }
 

@@ -34,6 +34,9 @@ BOOL WINAPI RecordControlEvent(DWORD event) {
 
 void InstallInterruptionHandlers() { ::SetConsoleCtrlHandler(RecordControlEvent, TRUE); }
 
+// Windows has no re-raise: the exit status (130, 149, 143) tells.
+void RaiseInterruptionAgain() {}
+
 std::string SignalName(int signal) {
   switch (signal) {
     case SIGINT: return "Ctrl-C";

@@ -1,5 +1,7 @@
 #include "report/reporter.h"
 
+#include <tuple>
+
 #include "build_settings.h"
 #include "clock/date_text.h"
 #include "platform/dos_text.h"
@@ -88,6 +90,11 @@ void Reporter::WriteLineBoth(const ShortText& text) {
   WriteLineLog(text);
 }
 
+void Reporter::WriteLineLogFirst(const ShortText& text) {
+  WriteLineLog(text);
+  WriteLineScreen(text);
+}
+
 void Reporter::ShowBanner() {
   console_.ResetScreen();
   SetBackgroundColor(kBlack);
@@ -111,9 +118,17 @@ void Reporter::CloseLog() {
   WriteLineLog("---");
   WriteLineLog();
   WriteLineLog();
-  platform::IoStatus status = log_->Close();
+  platform::IoStatus status = log_->Sync();
+  platform::IoStatus closed = log_->Close();
   log_.reset();
-  platform::CheckIo(status, "closing", log_path_.view());
+  platform::CheckIo(status.ok() ? closed : status, "closing", log_path_.view());
+}
+
+void Reporter::ReleaseLog() {
+  if (!log_) return;
+  std::ignore = log_->Sync();
+  std::ignore = log_->Close();
+  log_.reset();
 }
 
 void Reporter::LogInterruption(int signal) {
@@ -133,6 +148,7 @@ void Reporter::NoteMessageNotWritten(std::string_view line) {
 }
 
 void Reporter::EndRun(StopCause cause) {
+  platform::MarkRunEnding();
   CloseLog();
   SetTextColor(kLightGray);
   throw RunStopped{cause};

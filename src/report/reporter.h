@@ -51,6 +51,9 @@ class Reporter {
   /// The screen first, then the same bytes to the log.
   void WriteBoth(const ShortText& text);
   void WriteLineBoth(const ShortText& text);
+  /// The line to the log first, then to the screen: for what has already
+  /// happened on the disk, which the log tells even when the screen fails.
+  void WriteLineLogFirst(const ShortText& text);
   /// Log only.
   void WriteLog(const ShortText& text);
   void WriteLineLog(const ShortText& text = ShortText());
@@ -67,9 +70,13 @@ class Reporter {
   [[noreturn]] void FatalStop(const ShortText& message, StopCause cause = StopCause::kSetUp);
   /// FatalStop for a control-file keyword that is missing or unusable.
   [[noreturn]] void FatalMissingKey(const ShortText& keyword);
-  /// "---" and two empty lines to the log, then closes it. Nothing when the
-  /// log is not open.
+  /// "---" and two empty lines to the log, flushes it to disk and closes it.
+  /// Nothing when the log is not open.
   void CloseLog();
+  /// Flushes the log to disk and closes it without writing to it, when it is
+  /// still open (after an I/O stop). Never throws: the run already ends with a
+  /// failure of its own.
+  void ReleaseLog();
   /// Ends the log of a run interrupted by `signal`: one line saying so (on
   /// a line of its own), then the closing lines. Never throws: a log that
   /// fails now cannot be helped, and the exit status tells anyway.

@@ -134,9 +134,15 @@ class ChatLogScan {
       source = &temp_source.emplace(*temp, kTempTranscript);
     }
     const int year = s_.MessageYear != 0 ? s_.MessageYear : run_.host.clock.Now().year;
-    std::uint8_t result = netmail::PostChatTranscript(run_.host.fs, year, name, address, s_.SysOpName, own_aka,
-                                                      s_.InboundDir, s_.DateText, chat_time, *source, &run_.numbers);
-    report.WriteLineBoth(result == 0 ? "Success!" : "Error! :(");
+    // Reported as soon as it is in place, before anything may end the run.
+    bool reported = false;
+    std::uint8_t result = netmail::PostChatTranscript(
+        run_.host.fs, year, name, address, s_.SysOpName, own_aka, s_.InboundDir, s_.DateText, chat_time, *source,
+        &run_.numbers, [&](bool placed) {
+          reported = true;
+          report.WriteLineLogFirst(placed ? "Success!" : "Error! :(");
+        });
+    if (!reported) report.WriteLineBoth("Error! :(");  // the folder gave no number
     if (result != 0) report.NoteMessageNotWritten(creating + "Error! :(");
   }
 

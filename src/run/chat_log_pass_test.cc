@@ -390,6 +390,76 @@ TEST_F(ChatLogPassTest, InterruptedRunPutsNoMessageInPlaceAndEndsTheLog) {
   }
 }
 
+// The log is the truth about the folder: a message put in place is in the
+// log, and the disk has its name, before anything else happens.
+TEST_F(ChatLogPassTest, EachMessageIsOnDiskBeforeItsSuccessLineAndTheLogLast) {
+  SetChatLog({
+      "--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---",
+      "--- 14/06 11:00 Chat with: B, 2:5020/3", "x", "[S]", "t", "---",
+  });
+  ASSERT_EQ(0, RunFor("14/06"));
+  std::vector<std::string> steps;
+  for (const std::string& step : node_.fs.journal()) {
+    if (step.starts_with("publish") || step.starts_with("flush") || step.starts_with("sync") ||
+        step == "write wfy.log: Success!\r\n") {
+      steps.push_back(step);
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"publish C:\\TMAIL\\NETMAIL\\1.msg", "flush C:\\TMAIL\\NETMAIL\\",
+                                      "write wfy.log: Success!\r\n", "publish C:\\TMAIL\\NETMAIL\\2.msg",
+                                      "flush C:\\TMAIL\\NETMAIL\\", "write wfy.log: Success!\r\n", "sync wfy.log"}),
+            steps);
+  EXPECT_EQ("sync wfy.log", node_.fs.journal().back());  // after the log's last line
+}
+
+TEST_F(ChatLogPassTest, MessagePutInPlaceAsASignalArrivesIsLoggedBeforeTheInterruption) {
+  SetChatLog({
+      "--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---",
+      "--- 14/06 11:00 Chat with: B, 2:5020/3", "x", "[S]", "t", "---",
+  });
+  node_.fs.InterruptAtPublish(SIGINT);
+  EXPECT_EQ(128 + SIGINT, RunFor("14/06"));
+  platform::SimulateInterruption(0);
+  EXPECT_TRUE(node_.Log().ends_with("Creating MSG [2:5020/2 -=> 2:5020/1]... Success!\r\nRun interrupted by " +
+                                    platform::SignalName(SIGINT) + "!\r\n---\r\n\r\n\r\n"))
+      << node_.Log();
+  EXPECT_EQ(std::vector<std::string>{"1.msg"}, Messages());
+  EXPECT_NE(std::string::npos, node_.console.text().find("Success!\n"));
+  EXPECT_TRUE(node_.console.finished());
+}
+
+TEST_F(ChatLogPassTest, FailedFolderFlushLogsTheMessageThenStopsNamingTheFolder) {
+  SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"});
+  node_.fs.FailFolderFlush(platform::DosError::kDiskWriteError);
+  EXPECT_EQ(101, RunFor("14/06"));
+  EXPECT_TRUE(node_.Log().ends_with("Creating MSG [2:5020/2 -=> 2:5020/1]... Success!\r\n")) << node_.Log();
+  EXPECT_EQ(std::vector<std::string>{"I/O error 101 (disk write error) flushing C:\\TMAIL\\NETMAIL"},
+            node_.console.io_failures());
+  EXPECT_EQ(std::vector<std::string>{"1.msg"}, Messages());
+  EXPECT_EQ("sync wfy.log", node_.fs.journal().back());  // the stop flushes the log too
+}
+
+// A signal that arrives while the run is ending no longer changes it: the
+// log's last lines and the console's restore are done, and the signal is
+// kept for the process to end by.
+TEST(ChatLogPass, SignalAtTheLogsLastLineLeavesTheEndWhole) {
+  const std::vector<std::string> kChatLog = {"--- 14/06 11:00 Chat with: B, 2:5020/3", "x", "[S]", "t", "---"};
+  FakeNode whole(kControl);
+  whole.fs.AddFile("C:\\TMAIL\\CHAT.LOG", DosLines(kChatLog));
+  ASSERT_EQ(0, whole.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
+  int writes = 0;
+  for (const std::string& step : whole.fs.journal()) writes += step.starts_with("write ");
+
+  FakeNode node(kControl);
+  node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", DosLines(kChatLog));
+  node.fs.InterruptAtWrite(writes, SIGINT);  // the last empty line of the log
+  EXPECT_EQ(0, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
+  EXPECT_EQ(whole.Log().size(), node.Log().size());
+  EXPECT_TRUE(node.Log().ends_with("Success!\r\nDone!\r\n---\r\n\r\n\r\n")) << node.Log();
+  EXPECT_TRUE(node.console.finished());
+  EXPECT_EQ(SIGINT, platform::InterruptionSignal());
+}
+
 TEST_F(ChatLogPassTest, UnreadableChatLogEndsTheRunWithItsErrorNumber) {
   SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2"});
   node_.fs.FailRead("C:\\TMAIL\\CHAT.LOG", platform::DosError::kDiskWriteError);

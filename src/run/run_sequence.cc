@@ -89,6 +89,7 @@ std::string UnexpectedFailureLine(std::string_view what) {
 }
 
 void Finish(Run& run) {
+  platform::MarkRunEnding();  // the work is done: its last lines are written whatever comes
   run.report.SetTextColor(report::kLightBlue);
   run.report.WriteLineBoth("Done!");
   run.report.SetTextColor(report::kLightGray);
@@ -141,7 +142,12 @@ int RunWordferry(Host host, const std::vector<std::string>& args) {
   run.settings = InitialRunSettings();
   int status = kFinishedStatus;
   try {
-    status = Sequence(run);
+    try {
+      status = Sequence(run);
+    } catch (...) {
+      platform::MarkRunEnding();  // whatever ended it, the clean-up below runs to its end
+      throw;
+    }
   } catch (const report::RunStopped& stop) {
     status = StopStatus(stop.cause);
   } catch (const platform::IoFailure& failure) {
@@ -161,6 +167,7 @@ int RunWordferry(Host host, const std::vector<std::string>& args) {
     host.console.ReportIoFailure(UnexpectedFailureLine("unknown exception"));
     status = kUnexpectedFailureStatus;
   }
+  run.report.ReleaseLog();
   host.console.Finish();
   return status;
 }

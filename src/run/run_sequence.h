@@ -28,10 +28,11 @@ inline constexpr int kUnexpectedFailureStatus = 217;
 /// name) and returns the exit status: kFinishedStatus, kFailedStatus or
 /// kCommandLineStatus for the run's own ends, the DOS error number after an
 /// unhandled I/O failure (203 when memory ran out), 128 + the signal's number
-/// after an interruption, kUnexpectedFailureStatus after any other exception.
-/// Every stop reports one line and leaves the console finished. The one
-/// argument "--help", "-h" (and "/?" on Windows) or "--version" shows that
-/// text alone: no banner, no log.
+/// after an interruption (on POSIX the process then ends by the signal
+/// itself: RaiseInterruptionAgain), kUnexpectedFailureStatus after any other
+/// exception. Every stop reports one line and leaves the console finished.
+/// The one argument "--help", "-h" (and "/?" on Windows) or "--version" shows
+/// that text alone: no banner, no log.
 int RunWordferry(Host host, const std::vector<std::string>& args);
 
 }  // namespace wfy::run

@@ -29,7 +29,8 @@ constexpr const char* kBodyLine3 = ">                               \xA2 \xA1\xA
 
 }  // namespace
 
-std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addresses, const platform::DateTime& now) {
+std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addresses, const platform::DateTime& now,
+                                   const std::function<void(bool placed)>& report) {
   const RunSettings& s = run.settings;
   netmail::Envelope envelope{.from_name = kProductName,
                              .from_address = addresses.own,
@@ -48,7 +49,7 @@ std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addres
         ShortText(kTearLine)}) {
     message->WriteLine(line.view());
   }
-  return message->Close() ? 0 : 1;
+  return message->Close(report) ? 0 : 1;
 }
 
 void RunUsageNotification(Run& run) {
@@ -88,9 +89,11 @@ void RunUsageNotification(Run& run) {
     }
   }
 
-  std::uint8_t status = PostUsageNotification(run, addresses, now);
+  // Reported as soon as it is in place, before anything may end the run.
+  std::uint8_t status = PostUsageNotification(run, addresses, now, [&report](bool placed) {
+    if (placed) report.WriteLineLogFirst("Success!");
+  });
   if (status != 0) report.FatalStop("Error! :(");
-  report.WriteLineBoth("Success!");
 }
 
 }  // namespace wfy::run

@@ -3,6 +3,7 @@
 #define WFY_RUN_USAGE_NOTIFICATION_H_
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/clock.h"
 #include "run/run_settings.h"
@@ -20,8 +21,10 @@ struct NotificationAddresses {
 /// sysop's name, the BBS name and the phone the run holds. The header's day
 /// is the run's DateText; its time and year are those of `now`, the clock
 /// reading that DateText was made from. Returns 0 when written, 1 when the
-/// folder yields no message number (nothing written).
-std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addresses, const platform::DateTime& now);
+/// folder yields no message number (nothing written). `report`, when given,
+/// is called as MessageText::Close calls it, once the message is written.
+std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addresses, const platform::DateTime& now,
+                                   const std::function<void(bool placed)>& report = {});
 
 }  // namespace wfy::run
 

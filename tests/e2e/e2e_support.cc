@@ -183,6 +183,14 @@ int WaitForWfy(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
+int InterruptedStatus(int signal) {
+#ifdef WFY_E2E_WINE
+  return 128 + signal;
+#else
+  return 1000 + signal;
+#endif
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

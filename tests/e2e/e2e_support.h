@@ -58,6 +58,11 @@ pid_t StartWfy(const std::string& dir, const std::vector<std::string>& args,
 /// killed it.
 int WaitForWfy(pid_t pid);
 
+/// What RunWfy and WaitForWfy give for a run ended by `signal`: the POSIX
+/// program dies by the signal itself (1000 + the signal); the Windows program
+/// under wine exits with 128 + the signal.
+int InterruptedStatus(int signal);
+
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 bool PathExists(const std::string& path);

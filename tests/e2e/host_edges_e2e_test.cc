@@ -2,8 +2,16 @@
 // FIFOs and devices where files are expected, paths longer than a text.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef WFY_E2E_WINE
+#include <sys/inotify.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <filesystem>
+#include <iostream>
+#include <map>
 
 #include "e2e/e2e_support.h"
 
@@ -97,6 +105,76 @@ TEST(HostEdgesE2E, FifosAndDevicesAreNoFiles) {
     EXPECT_NE(std::string::npos, run.out.find(c.screen)) << run.out;
   }
 }
+
+#ifndef WFY_E2E_WINE
+// Probing decides from a file's kind and permissions: a watcher of the
+// netmail folder (a tosser) sees no open of a file the run only asked about,
+// and a FIFO or a device there is never opened.
+// What a folder watcher (a tosser) sees happen to the folder's entries.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(),
+                                  IN_OPEN | IN_ACCESS | IN_MODIFY | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE),
+              0);
+  }
+  ~FolderWatch() { ::close(fd_); }
+  /// The events so far, by entry name.
+  std::map<std::string, std::uint32_t> Events() {
+    std::map<std::string, std::uint32_t> seen;
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        if (event->len > 0) seen[event->name] |= event->mask;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return seen;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST(HostEdgesE2EPosix, ProbedFilesAreNeverOpened) {
+  TempDir dir;
+  LayNode(dir);
+  WriteFile(dir / "NETMAIL/LASTREAD", std::string("\x01\x00", 2));  // read: numbers start above 1
+  WriteFile(dir / "NETMAIL/1.msg", "at lastread, never asked about");
+  WriteFile(dir / "NETMAIL/2.msg", "a message there");
+  ASSERT_EQ(0, ::mkfifo((dir / "NETMAIL/3.msg").c_str(), 0666));
+  // A device where a message would be: /dev/null's numbers, when we may make one.
+  const bool device = ::mknod((dir / "NETMAIL/4.msg").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  FolderWatch watch(dir / "NETMAIL");
+
+  RunResult run = RunNode(dir);
+  EXPECT_EQ(0, run.exit_status) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("Success!")) << run.out;
+
+  std::map<std::string, std::uint32_t> seen = watch.Events();
+  for (const char* probed : {"1.msg", "2.msg", "3.msg", "4.msg"}) {
+    EXPECT_EQ(0u, seen[probed]) << probed << " was opened";
+  }
+  EXPECT_EQ(0u, seen["LASTREAD"] & (IN_MODIFY | IN_CLOSE_WRITE)) << "LASTREAD is only read";
+  std::string expected_name = device ? "5.msg" : "4.msg";  // the first number that is a free name
+  EXPECT_TRUE(ReadFile(dir / ("NETMAIL/" + expected_name)).ends_with("--- Wordferry v6.0\r\n"));
+  if (!device) std::cout << "no device made (no right to): only the FIFO was checked\n";
+}
+
+// lastread is read when it is a file; a FIFO of that name is not opened.
+TEST(HostEdgesE2EPosix, LastreadFifoIsNeverOpened) {
+  TempDir dir;
+  LayNode(dir);
+  ASSERT_EQ(0, ::mkfifo((dir / "NETMAIL/LASTREAD").c_str(), 0666));
+  FolderWatch watch(dir / "NETMAIL");
+  RunResult run = RunNode(dir);
+  EXPECT_EQ(0, run.exit_status) << run.err;
+  EXPECT_EQ(0u, watch.Events()["LASTREAD"]) << "the FIFO was opened";
+  EXPECT_TRUE(PathExists(dir / "NETMAIL/1.msg"));
+}
+#endif
 
 // Builds a folder whose path text is exactly `length` bytes long.
 std::string FolderOfLength(const TempDir& dir, std::size_t length) {

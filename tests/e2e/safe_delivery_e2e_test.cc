@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -148,7 +149,7 @@ TEST(SafeDeliveryE2E, CtrlCEndsTheRunWithItsLogAndOnlyWholeMessages) {
   for (int wait = 0; wait < 30000 && messages() < 5; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_GE(messages(), 5u) << "the run posted nothing";
   ASSERT_EQ(0, kill(pid, SIGINT));
-  EXPECT_EQ(130, WaitForWfy(pid));
+  EXPECT_EQ(InterruptedStatus(SIGINT), WaitForWfy(pid));
 
   std::string log = ReadFile(node / "logs/wfy.log");
 #ifdef WFY_E2E_WINE
@@ -158,15 +159,73 @@ TEST(SafeDeliveryE2E, CtrlCEndsTheRunWithItsLogAndOnlyWholeMessages) {
 #endif
   std::size_t posted = messages();
   EXPECT_LT(posted, 3000u) << "the run was not stopped";
-  // The message being put in place when the key came may be there without
-  // its "Success!": the run stops at its next write, the log's.
-  std::size_t successes = Count(log, "Success!\r\n");
-  EXPECT_TRUE(posted == successes || posted == successes + 1) << posted << " posted, " << successes << " logged";
+  EXPECT_EQ(posted, Count(log, "Success!\r\n"));
   for (const std::string& name : ListDir(node / "c/TMAIL/NETMAIL")) {
     ASSERT_TRUE(IsMessageName(name)) << "stray file " << name;
     EXPECT_TRUE(ReadFile(node / ("c/TMAIL/NETMAIL/" + name)).ends_with(kTearLine)) << name;
   }
   EXPECT_EQ(std::vector<std::string>{}, ListDir(node / "work"));  // no scratch file left
+}
+
+// The log is the truth about the folder: a run stopped by Ctrl-C at any
+// moment has a "Success!" line for every message it put in place, and none
+// for one it did not.
+TEST(SafeDeliveryE2E, CtrlCAtRandomMomentsLeavesASuccessLineForEveryMessageInPlace) {
+#ifdef WFY_E2E_WINE
+  constexpr int kRuns = 12;  // a wine start costs a second or so
+#else
+  constexpr int kRuns = 40;
+#endif
+  constexpr int kChats = 300;
+  TempDir node;
+  LayGeneratedNode(node.path(), kChats, 0);
+  MakeDirs(node / "work");
+  MakeDirs(node / "logs");
+  std::vector<std::string> args = kArgs;
+  args.push_back(node / "logs/wfy.log");
+  // Starts a run on an empty folder and returns once its log is there: its
+  // work has begun (a wine start takes a while before it).
+  auto start_run = [&] {
+    std::filesystem::remove_all(node / "c/TMAIL/NETMAIL");
+    std::filesystem::remove_all(node / "logs");
+    MakeDirs(node / "c/TMAIL/NETMAIL");
+    MakeDirs(node / "logs");
+    pid_t pid = StartWfy(node / "work", args, NodeEnv(node.path()));
+    for (int wait = 0; wait < 20000 && !PathExists(node / "logs/wfy.log"); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pid;
+  };
+  pid_t reference = start_run();
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, WaitForWfy(reference));
+  auto work_time = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+  std::mt19937 random(20261217);
+  std::uniform_int_distribution<long> moment(0, static_cast<long>(work_time.count()));
+  int interrupted = 0, equal = 0;
+  std::size_t in_place = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    pid_t pid = start_run();
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(pid, SIGINT);
+    int status = WaitForWfy(pid);
+    EXPECT_TRUE(status == 0 || status == InterruptedStatus(SIGINT)) << status;
+    if (status != 0) ++interrupted;
+    std::size_t messages = 0;
+    for (const std::string& name : ListDir(node / "c/TMAIL/NETMAIL")) {
+      EXPECT_TRUE(IsMessageName(name)) << "stray file " << name;
+      messages += IsMessageName(name);
+    }
+    std::size_t successes = Count(ReadFile(node / "logs/wfy.log"), "Success!\r\n");
+    EXPECT_EQ(messages, successes) << "messages in the folder against \"Success!\" lines";
+    in_place += messages;
+    equal += messages == successes;
+  }
+  std::cout << kRuns << " runs stopped by SIGINT at random moments (" << interrupted
+            << " before their end; a run's work alone " << work_time.count() / 1000 << " ms): " << in_place
+            << " messages in place, " << equal << " runs with as many \"Success!\" lines as messages\n";
+  EXPECT_GE(interrupted, 1);
 }
 
 #ifndef WFY_E2E_WINE  // POSIX signals: wine turns SIGTERM and SIGKILL into no Windows event
@@ -203,7 +262,7 @@ KillRound KillAtRandom(const TempDir& node, int signal, bool named_only, int ite
     bool finished = status == 0;
     if (!finished) ++round.interrupted;
     if (signal == SIGTERM) {
-      EXPECT_TRUE(finished || status == 143) << status;
+      EXPECT_TRUE(finished || status == InterruptedStatus(SIGTERM)) << status;
       if (!finished) {
         std::string log = ReadFile(node / "logs/wfy.log");
         EXPECT_TRUE(log.ends_with("Run interrupted by SIGTERM!\r\n---\r\n\r\n\r\n")) << log;
@@ -259,6 +318,70 @@ TEST(SafeDeliveryE2EPosix, RunsStoppedAtRandomMomentsLeaveOnlyWholeMessages) {
       // varies, so one stopped run a round is what is demanded.
       EXPECT_GE(round.interrupted, 1);
     }
+  }
+}
+
+// One letter for each step that makes a message last, from the system calls
+// strace saw (-y names each descriptor's file): W a write of the message
+// aside, F its fsync, L its link (or no-replace rename) to N.msg, D the fsync
+// of the netmail folder, S the log's "Success!" line. Other calls give none.
+std::string DeliverySteps(const std::string& trace, const std::string& netmail, const std::string& log) {
+  auto aside = [&](const std::string& line) {
+    std::size_t open = line.find('<');
+    if (open == std::string::npos || line.compare(open + 1, netmail.size() + 1, netmail + "/") != 0) return false;
+    std::size_t name = open + 1 + netmail.size() + 1;
+    return line.compare(name, 1, "#") == 0 || line.compare(name, 5, ".wfy-") == 0;
+  };
+  std::string steps;
+  std::size_t start = 0;
+  for (std::size_t end; (end = trace.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = trace.substr(start, end - start);
+    if (line.ends_with("= -1 EEXIST (File exists)")) continue;  // a name taken: the message stays aside
+    if (line.starts_with("write(") && aside(line)) {
+      steps += 'W';
+    } else if (line.starts_with("fsync(") && aside(line)) {
+      steps += 'F';
+    } else if (line.starts_with("fsync(") && line.find("<" + netmail + ">)") != std::string::npos) {
+      steps += 'D';
+    } else if ((line.starts_with("linkat(") || line.starts_with("link(") || line.starts_with("renameat2(")) &&
+               line.find(netmail + "/") != std::string::npos && line.find(".msg\"") != std::string::npos) {
+      steps += 'L';
+    } else if (line.starts_with("write(") && line.find("<" + log + ">, \"Success!\\r\\n\"") != std::string::npos) {
+      steps += 'S';
+    }
+  }
+  return steps;
+}
+
+// Durable before it says so: for every message, the bytes, the file's flush,
+// the link, the folder's flush and only then the log's line, as the system
+// calls show them.
+TEST(SafeDeliveryE2EPosix, EachMessageIsOnDiskBeforeItsSuccessLine) {
+  ASSERT_EQ(0, std::system("command -v strace >/dev/null")) << "strace is needed for this test";
+  constexpr int kChats = 12;
+  for (bool named_only : {false, true}) {
+    SCOPED_TRACE(named_only ? "named aside files" : "unnamed aside files");
+    TempDir node;
+    LayGeneratedNode(node.path(), kChats, 0);
+    MakeDirs(node / "work");
+    WriteFile(node / "c/TMAIL/NETMAIL/3.msg", "another program's message");  // passed over
+    // The leak check of a sanitizer build cannot work under a tracer.
+    std::string command = "cd '" + node / "work" + "' && WFY_DRIVE_C='" + node / "c" + "' LC_ALL=C " +
+                          "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
+                          (named_only ? std::string(kNamedOnlySwitch) + "=1 " : "") +
+                          "strace -qq -y -s 64 -o ../trace.txt -e trace=write,fsync,link,linkat,renameat2 '" +
+                          WFY_BINARY + "' 'C:\\TMAIL\\T-MAIL.CTL' 14/06 >/dev/null 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    std::string netmail = std::filesystem::canonical(node / "c/TMAIL/NETMAIL").string();
+    std::string log = std::filesystem::canonical(node / "work/wfy.log").string();
+    std::string steps = DeliverySteps(ReadFile(node / "trace.txt"), netmail, log);
+    std::string seen;  // each run of writes as one W
+    for (char step : steps)
+      if (step != 'W' || seen.empty() || seen.back() != 'W') seen += step;
+    std::string want;
+    for (int i = 0; i < kChats; ++i) want += "WFLDS";
+    EXPECT_EQ(want, seen) << "steps as strace saw them: " << steps;
+    EXPECT_EQ(static_cast<std::size_t>(kChats + 1), ListDir(node / "c/TMAIL/NETMAIL").size());
   }
 }
 #endif

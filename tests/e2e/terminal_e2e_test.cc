@@ -49,14 +49,38 @@ class TmuxScreen {
     Launch(args);
     WaitForEnd();
   }
-  // Starts the program and returns at once. The shell survives a Ctrl-C (its
-  // trap is a handler, so the program gets the signal's default), writes the
-  // exit status and then one line of its own: "after".
+  // Starts the program and returns at once. The shell survives a Ctrl-C or
+  // Ctrl-\\ (its trap is a handler, so the program gets the signal's
+  // default), writes the exit status and then one line of its own: "after".
   void Launch(const std::string& args, const std::string& env = "") {
-    std::string inner = "trap : INT; cd '" + dir_ + "' && LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm " + env + " '" +
-                        WFY_BINARY + "' " + args + "; echo \"exit=\\$?\" > status.txt; echo after; sleep 60";
+    LaunchCommand(Program(args, env));
+  }
+  // The same around any shell command line.
+  void LaunchCommand(const std::string& command_line) {
+    std::string inner = "trap : INT QUIT; cd '" + dir_ + "' && " + command_line +
+                        "; echo \"exit=\\$?\" > status.txt; echo after; sleep 60";
     std::string command = "tmux -L " + socket_ + " new-session -d -x 80 -y 25 \"" + inner + "\"";
     ASSERT_EQ(0, std::system(command.c_str()));
+  }
+  // An interactive shell with job control, for Ctrl-Z and fg.
+  void StartShell() {
+    std::string command = "tmux -L " + socket_ + " new-session -d -x 80 -y 25 \"cd '" + dir_ +
+                          "' && PS1='$ ' bash --norc --noprofile -i\"";
+    ASSERT_EQ(0, std::system(command.c_str()));
+  }
+  // The program's command line: program, arguments and the test's variables.
+  std::string Program(const std::string& args, const std::string& env = "") const {
+    return "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm " + env + " '" + WFY_BINARY + "' " + args;
+  }
+  // Sends keys as tmux names them ("C-c", "Enter"), or text typed literally.
+  void Keys(const std::string& keys) {
+    ASSERT_EQ(0, std::system(("tmux -L " + socket_ + " send-keys " + keys).c_str()));
+  }
+  void Type(const std::string& text) {
+    std::string quoted;
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    Keys("-l '" + quoted + "'");
+    Keys("Enter");
   }
   void WaitForEnd() {
     for (int i = 0; i < 400 && !PathExists(dir_ + "/status.txt"); ++i)
@@ -67,10 +91,14 @@ class TmuxScreen {
   // True once some row of the screen holds `text`.
   bool WaitForText(const std::string& text) {
     for (int i = 0; i < 400; ++i) {
-      for (const std::string& row : Text())
-        if (row.find(text) != std::string::npos) return true;
+      if (Shows(text)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
+    return false;
+  }
+  bool Shows(const std::string& text) {
+    for (const std::string& row : Text())
+      if (row.find(text) != std::string::npos) return true;
     return false;
   }
   // A tmux format, e.g. "#{cursor_flag}".
@@ -143,18 +171,49 @@ TEST(TerminalE2EPosix, HelpIsPlainLinesAtTheCursorWithoutTheScreen) {
   EXPECT_FALSE(PathExists(dir / "wfy.log"));
 }
 
-TEST(TerminalE2EPosix, SigintEndsTheRunAndLeavesTheTerminalUsable) {
-  TempDir dir;
+// A node on drive C: (dir/c) whose chat log holds `chats` chats to post.
+void LayBusyNode(const TempDir& dir, int chats) {
   MakeDirs(dir / "c/TMAIL/NETMAIL");
   CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node/TMAIL/t-mail.lng", dir / "c/TMAIL/t-mail.lng");
   WriteFile(dir / "c/TMAIL/T-MAIL.CTL",
             "SysOp S\r\nMail_In C:\\TMAIL\\NETMAIL\r\nAddress 2:5020/1\r\nChat_Log CHAT.LOG\r\n");
-  // Enough chats to be stopped in the middle of them.
   std::string log;
-  for (int i = 0; i < 20000; ++i) log += "--- 14/06 10:00 Chat with: A, 2:5020/2\r\n[A]\r\ntyped\r\n[S]\r\n---\r\n";
+  for (int i = 0; i < chats; ++i) log += "--- 14/06 10:00 Chat with: A, 2:5020/2\r\n[A]\r\ntyped\r\n[S]\r\n---\r\n";
   WriteFile(dir / "c/TMAIL/CHAT.LOG", log);
+}
+
+const char* kBusyNodeArgs = "'C:\\TMAIL\\T-MAIL.CTL' 14/06";
+std::string BusyNodeEnv(const TempDir& dir) { return "WFY_DRIVE_C='" + dir / "c" + "'"; }
+
+// The shell's line "after" comes directly below the last row the run wrote,
+// in the terminal's default colours, with the cursor shown. A key sent to
+// the terminal (Ctrl-C) is echoed where its cursor was at that moment, which
+// may be that row: "^C" there is the terminal's, not the run's.
+void ExpectTerminalGivenBack(TmuxScreen& screen) {
+  EXPECT_EQ("1", screen.Query("#{cursor_flag}"));
+  std::vector<std::string> rows = screen.Text();
+  std::vector<std::string> coloured = screen.WithColours();
+  auto is_after = [](const std::string& row) {
+    if (!row.starts_with("after")) return false;
+    std::string rest = row.substr(5);
+    rest.erase(0, rest.find_first_not_of(' '));
+    return rest.empty() || rest == "^C" || rest == "^\\";
+  };
+  int after = -1;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (is_after(rows[i])) after = static_cast<int>(i);
+  ASSERT_GT(after, 3) << "no line of the shell below the output:\n" << ::testing::PrintToString(rows);
+  std::string before_after = coloured[after].substr(0, coloured[after].find("after"));
+  EXPECT_TRUE(before_after.empty() || before_after == "\x1b[39m\x1b[49m") << coloured[after];
+  // The row above may be the empty one the cursor had just moved to.
+  EXPECT_TRUE(!rows[after - 1].empty() || !rows[after - 2].empty()) << ::testing::PrintToString(rows);
+}
+
+TEST(TerminalE2EPosix, SigintEndsTheRunAndLeavesTheTerminalUsable) {
+  TempDir dir;
+  LayBusyNode(dir, 20000);  // enough chats to be stopped in the middle of them
   TmuxScreen screen(dir.path());
-  screen.Launch("'C:\\TMAIL\\T-MAIL.CTL' 14/06", "WFY_DRIVE_C='" + dir / "c" + "'");
+  screen.Launch(kBusyNodeArgs, BusyNodeEnv(dir));
   ASSERT_TRUE(screen.WaitForText("Success!"));
   // SIGINT to the program itself, as Ctrl-C sends it; the key would also make
   // the terminal echo "^C" wherever its cursor happens to be.
@@ -163,26 +222,96 @@ TEST(TerminalE2EPosix, SigintEndsTheRunAndLeavesTheTerminalUsable) {
   ASSERT_EQ(0, kill(std::stoi(program), SIGINT));
   screen.WaitForEnd();
   EXPECT_EQ("exit=130\n", ReadFile(dir / "status.txt"));
-  EXPECT_EQ("1", screen.Query("#{cursor_flag}"));  // the cursor is shown again
-
-  // The shell's own line comes below the last row the run wrote, in the
-  // terminal's default colours.
-  std::vector<std::string> rows = screen.Text();
-  std::vector<std::string> coloured = screen.WithColours();
-  int after = -1;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (rows[i] == "after") after = static_cast<int>(i);
-  ASSERT_GT(after, 3) << "no line of the shell below the output:\n" << ::testing::PrintToString(rows);
-  std::string before_after = coloured[after].substr(0, coloured[after].find("after"));
-  EXPECT_TRUE(before_after.empty() || before_after == "\x1b[39m\x1b[49m") << coloured[after];
-  // Directly below the last row in use, which may be the empty row the
-  // cursor had just moved to.
-  EXPECT_TRUE(!rows[after - 1].empty() || !rows[after - 2].empty()) << ::testing::PrintToString(rows);
-
+  ExpectTerminalGivenBack(screen);
   std::string run_log = ReadFile(dir / "wfy.log");
   EXPECT_TRUE(run_log.ends_with("\r\nRun interrupted by SIGINT!\r\n---\r\n\r\n\r\n")) << run_log;
   for (const std::string& name : ListDir(dir / "c/TMAIL/NETMAIL"))
     EXPECT_TRUE(ReadFile(dir / ("c/TMAIL/NETMAIL/" + name)).ends_with("\r\n--- Wordferry v6.0\r\n")) << name;
+}
+
+// Ctrl-\\ ends a run as SIGTERM does, and the process then dies by SIGQUIT
+// without leaving a core.
+TEST(TerminalE2EPosix, CtrlBackslashEndsTheRunCleanlyWithoutACore) {
+  TempDir dir;
+  LayBusyNode(dir, 20000);
+  TmuxScreen screen(dir.path());
+  // Cores allowed, as a sysop's shell may: the run must still leave none.
+  screen.LaunchCommand("ulimit -c unlimited 2>/dev/null; " + screen.Program(kBusyNodeArgs, BusyNodeEnv(dir)));
+  ASSERT_TRUE(screen.WaitForText("Success!"));
+  screen.Keys("'C-\\'");
+  screen.WaitForEnd();
+  EXPECT_EQ("exit=" + std::to_string(128 + SIGQUIT) + "\n", ReadFile(dir / "status.txt"));
+  ExpectTerminalGivenBack(screen);
+  std::string run_log = ReadFile(dir / "wfy.log");
+  EXPECT_TRUE(run_log.ends_with("\r\nRun interrupted by SIGQUIT!\r\n---\r\n\r\n\r\n")) << run_log;
+  for (const std::string& name : ListDir(dir.path())) EXPECT_FALSE(name.starts_with("core")) << name;
+}
+
+// Ctrl-Z gives the shell a usable terminal; fg draws the screen again and the
+// run goes on to its end.
+TEST(TerminalE2EPosix, CtrlZGivesTheTerminalBackAndFgDrawsTheScreenAgain) {
+  TempDir dir;
+  LayBusyNode(dir, 600);
+  TmuxScreen screen(dir.path());
+  screen.StartShell();
+  ASSERT_TRUE(screen.WaitForText("$"));
+  // One job for the program and the lines after it.
+  screen.Type("(" + screen.Program(kBusyNodeArgs, BusyNodeEnv(dir)) + "; echo \"exit=$?\" > status.txt; echo after)");
+  ASSERT_TRUE(screen.WaitForText("Success!"));
+  screen.Keys("C-z");
+  ASSERT_TRUE(screen.WaitForText("Stopped"));
+  EXPECT_EQ("1", screen.Query("#{cursor_flag}"));  // the cursor is shown while stopped
+  std::vector<std::string> rows = screen.Text();
+  std::vector<std::string> coloured = screen.WithColours();
+  for (std::size_t i = 0; i < rows.size() && i < coloured.size(); ++i) {
+    if (rows[i].find("Stopped") == std::string::npos) continue;
+    // The shell's line in the terminal's own colours.
+    std::string before = coloured[i].substr(0, coloured[i].find('['));
+    EXPECT_TRUE(before.find("\x1b[9") == std::string::npos && before.find("\x1b[3") == std::string::npos)
+        << ::testing::PrintToString(coloured[i]);
+  }
+  EXPECT_FALSE(PathExists(dir / "status.txt"));
+
+  screen.Keys("C-l");  // only the prompt: what is there after fg is the program's drawing
+  screen.Type("fg");
+  bool redrawn = false;
+  for (int i = 0; i < 400 && !redrawn && !PathExists(dir / "status.txt"); ++i) {
+    rows = screen.Text();
+    redrawn = !rows.empty() && rows[0].find("Wordferry v6.0") != std::string::npos && !screen.Shows("$ fg");
+    if (!redrawn) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_TRUE(redrawn) << ::testing::PrintToString(screen.Text());
+  if (!PathExists(dir / "status.txt")) {
+    EXPECT_EQ("0", screen.Query("#{cursor_flag}"));  // hidden again while the run goes on
+  }
+  screen.WaitForEnd();
+  EXPECT_EQ("exit=0\n", ReadFile(dir / "status.txt"));
+  ExpectTerminalGivenBack(screen);
+  EXPECT_TRUE(ReadFile(dir / "wfy.log").ends_with("Done!\r\n---\r\n\r\n\r\n"));
+}
+
+// A calling shell loop stops at one Ctrl-C: the program dies by SIGINT, so
+// the shell knows the user asked to stop.
+TEST(TerminalE2EPosix, OneCtrlCEndsAShellLoopOfRuns) {
+  TempDir dir;
+  LayBusyNode(dir, 600);
+  TmuxScreen screen(dir.path());
+  WriteFile(dir / "loop.sh", "for i in 1 2 3; do " + screen.Program(kBusyNodeArgs, BusyNodeEnv(dir)) +
+                                 "; echo \"run $i went on\" >> loop.txt; done\n");
+  screen.LaunchCommand("bash loop.sh");
+  ASSERT_TRUE(screen.WaitForText("Success!"));
+  screen.Keys("C-c");
+  screen.WaitForEnd();
+  EXPECT_EQ("exit=130\n", ReadFile(dir / "status.txt"));
+  EXPECT_FALSE(PathExists(dir / "loop.txt")) << ReadFile(dir / "loop.txt");
+  std::string run_log = ReadFile(dir / "wfy.log");
+  EXPECT_EQ(1u, [&] {
+    std::size_t count = 0;
+    for (std::size_t at = run_log.find("Today:"); at != std::string::npos; at = run_log.find("Today:", at + 1)) ++count;
+    return count;
+  }()) << "one run only";
+  EXPECT_TRUE(run_log.ends_with("\r\nRun interrupted by SIGINT!\r\n---\r\n\r\n\r\n")) << run_log;
+  ExpectTerminalGivenBack(screen);
 }
 
 }  // namespace

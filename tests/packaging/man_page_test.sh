@@ -38,9 +38,9 @@ grep -Eq '^\.TH WFY 1 [0-9]{4}-[0-9]{2}-[0-9]{2} ' "$page" || { echo "FAIL: the 
 codes=$(sed -n '/^enum class DosError/,/^};/s/^ *k[A-Za-z]* = \([0-9]*\),.*/\1/p' "$source_dir/src/platform/io_failure.h")
 [ -n "$codes" ] || { echo "FAIL: no exit codes found in io_failure.h"; status=1; }
 exit_section=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$page")
-for code in 0 1 64 $codes 129 130 143; do
+for code in 0 1 64 $codes 129 130 131 143; do
   grep -Eq "^\.BR? (.*[^0-9])?$code([^0-9].*)?$" <<<"$exit_section" || { echo "FAIL: exit status $code is not listed"; status=1; }
 done
 
-[ $status -eq 0 ] && echo "OK: manual page renders cleanly and lists exit statuses" 0 1 64 $codes 129 130 143
+[ $status -eq 0 ] && echo "OK: manual page renders cleanly and lists exit statuses" 0 1 64 $codes 129 130 131 143
 exit $status

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/ascii_text.h"
 #include "platform/interruption.h"
@@ -60,7 +61,16 @@ IoStatus FakeWrite(FakeFileSystem* fs, bool open, std::string& bytes, std::strin
 class FakeOutput : public platform::OutputFile {
  public:
   FakeOutput(FakeFileSystem* fs, std::shared_ptr<FakeFileSystem::Entry> entry) : fs_(fs), entry_(std::move(entry)) {}
-  IoStatus Write(std::string_view bytes) override { return FakeWrite(fs_, !closed_, entry_->bytes, bytes); }
+  IoStatus Write(std::string_view bytes) override {
+    IoStatus status = FakeWrite(fs_, !closed_, entry_->bytes, bytes);
+    if (status.ok()) fs_->Note("write " + entry_->name + ": " + std::string(bytes));
+    return status;
+  }
+  IoStatus Sync() override {
+    if (closed_) return DosError::kFileNotOpen;
+    fs_->Note("sync " + entry_->name);
+    return IoStatus();
+  }
   IoStatus Close() override {
     if (closed_) return DosError::kFileNotOpen;
     closed_ = true;
@@ -81,7 +91,11 @@ class FakeAside : public platform::AsideFile {
   ~FakeAside() override {
     if (open_) fs_->CountAside(-1);
   }
-  IoStatus Write(std::string_view bytes) override { return FakeWrite(fs_, open_, entry_->bytes, bytes); }
+  IoStatus Write(std::string_view bytes) override {
+    IoStatus status = FakeWrite(fs_, open_, entry_->bytes, bytes);
+    if (status.ok()) fs_->Note("write aside: " + std::string(bytes));
+    return status;
+  }
   IoStatus Publish(const ShortText& path, bool* name_taken) override {
     *name_taken = false;
     if (!open_) return DosError::kFileNotOpen;
@@ -89,6 +103,7 @@ class FakeAside : public platform::AsideFile {
     if (status.ok() && !*name_taken) {
       open_ = false;
       fs_->CountAside(-1);
+      fs_->Note("publish " + std::string(path.view()));
     }
     return status;
   }
@@ -212,10 +227,8 @@ std::vector<std::string> FakeFileSystem::FilesIn(std::string_view folder) const 
 }
 
 IoStatus FakeFileSystem::NextWriteResult() {
-  if (interrupt_countdown_ > 0 && --interrupt_countdown_ == 0) {
-    platform::SimulateInterruption(interrupt_signal_);
-    platform::CheckInterrupted();
-  }
+  if (interrupt_countdown_ > 0 && --interrupt_countdown_ == 0) platform::SimulateInterruption(interrupt_signal_);
+  platform::CheckInterrupted();  // as the host does before every write
   if (fail_write_countdown_ == 0) return IoStatus();
   return --fail_write_countdown_ == 0 ? IoStatus(fail_write_code_) : IoStatus();
 }
@@ -305,6 +318,10 @@ IoStatus FakeFileSystem::DoCreateScratch(std::unique_ptr<platform::ScratchFile>*
 }
 
 IoStatus FakeFileSystem::Publish(std::string_view path, const std::shared_ptr<Entry>& entry, bool* taken) {
+  if (int signal = std::exchange(interrupt_at_publish_, 0); signal != 0) {
+    platform::SimulateInterruption(signal);
+    platform::CheckInterrupted();
+  }
   std::string key = Key(path);
   for (auto it = taken_before_publish_.begin(); it != taken_before_publish_.end(); ++it) {
     if (Key(*it) == key) {
@@ -320,6 +337,13 @@ IoStatus FakeFileSystem::Publish(std::string_view path, const std::shared_ptr<En
   }
   entry->name = std::string(path);
   entries_[key] = entry;
+  return IoStatus();
+}
+
+platform::IoStatus FakeFileSystem::DoFlushFolder(std::string_view folder) {
+  if (folder_flush_failure_ != DosError::kNone) return folder_flush_failure_;
+  if (!DoDirectoryExists(folder)) return DosError::kDiskWriteError;
+  Note("flush " + std::string(folder));
   return IoStatus();
 }
 

@@ -47,12 +47,16 @@ class FakeFileSystem : public platform::FileSystem {
   void RefuseListing() { refuse_listing_ = true; }
   /// Every close of `path` opened for reading fails with `code`.
   void FailClose(std::string_view path, platform::DosError code) { close_failures_[Key(path)] = code; }
-  /// The n-th write from now on (1 = the next one) throws Interrupted, as the
-  /// host does once a signal has arrived.
+  /// A signal arrives just before the n-th write from now on (1 = the next
+  /// one). Every write checks for one first, as the host's do, and throws
+  /// Interrupted unless the run is ending or held.
   void InterruptAtWrite(int nth, int signal) {
     interrupt_countdown_ = nth;
     interrupt_signal_ = signal;
   }
+  /// A signal arrives just before the next file written aside is published,
+  /// and the host checks for it there.
+  void InterruptAtPublish(int signal) { interrupt_at_publish_ = signal; }
   /// Just before a file written aside is published under `path`, another
   /// process puts a file of that name there.
   void TakeBeforePublish(std::string_view path) { taken_before_publish_.push_back(std::string(path)); }
@@ -61,8 +65,16 @@ class FakeFileSystem : public platform::FileSystem {
     auto it = read_opens_.find(Key(path));
     return it == read_opens_.end() ? 0 : it->second;
   }
+  /// Every flush of a folder fails with `code`.
+  void FailFolderFlush(platform::DosError code) { folder_flush_failure_ = code; }
   /// Files written aside and not yet published or dropped.
   int AsideFiles() const { return aside_files_; }
+  /// The steps that make files last, in order: "write <name>: <bytes>" for a
+  /// write to a file (the name as created; "aside" for one written aside),
+  /// "publish <path>" for a file put in place, "flush <folder>" and
+  /// "sync <name>".
+  const std::vector<std::string>& journal() const { return journal_; }
+  void Note(std::string step) { journal_.push_back(std::move(step)); }
   /// Scratch files not yet dropped.
   int ScratchFiles() const { return scratch_files_; }
 
@@ -92,6 +104,7 @@ class FakeFileSystem : public platform::FileSystem {
   platform::IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<platform::AsideFile>* file) override;
   platform::IoStatus DoCreateScratch(std::unique_ptr<platform::ScratchFile>* file) override;
   platform::IoStatus DoListFolder(std::string_view folder, std::vector<std::string>* names) override;
+  platform::IoStatus DoFlushFolder(std::string_view folder) override;
 
  private:
   static std::string Key(std::string_view path);
@@ -119,9 +132,12 @@ class FakeFileSystem : public platform::FileSystem {
   platform::DosError fail_write_code_ = platform::DosError::kDiskWriteError;
   int interrupt_countdown_ = 0;
   int interrupt_signal_ = 0;
+  int interrupt_at_publish_ = 0;
   std::vector<std::string> taken_before_publish_;
   int aside_files_ = 0;
   int scratch_files_ = 0;
+  platform::DosError folder_flush_failure_ = platform::DosError::kNone;
+  std::vector<std::string> journal_;
 };
 
 /// Record files in memory, in a state folder shown as "/state/wfy". A
