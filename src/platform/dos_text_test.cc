@@ -14,6 +14,7 @@
 
 #include "platform/io_failure.h"
 #include "platform/real_file_system.h"
+#include "support/chat_log_model.h"
 #include "support/fake_host.h"
 
 namespace wfy::platform {
@@ -371,20 +372,7 @@ TEST(DosTextReader, TheSearchStartsWithTheCurrentPosition) {
 // line by line.
 class LineModel {
  public:
-  explicit LineModel(std::string_view bytes) {
-    // The end mark: a Ctrl-Z with nothing but Ctrl-Z, CR and LF after it.
-    std::size_t tail = bytes.find_last_not_of("\x1A\r\n");
-    tail = tail == std::string_view::npos ? 0 : tail + 1;
-    bytes = bytes.substr(0, bytes.find(kCtrlZ, tail));
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-      std::size_t cr = bytes.find('\r', at);
-      if (cr == std::string_view::npos) cr = bytes.size();
-      lines_.emplace_back(bytes.substr(at, cr - at));
-      at = cr + 1;
-      if (at < bytes.size() && bytes[at] == '\n') ++at;
-    }
-  }
+  explicit LineModel(std::string_view bytes) : lines_(testing::DosTextLines(bytes)) {}
   bool AtEnd() const { return line_ == lines_.size(); }
   std::string ReadLine() {
     if (AtEnd()) return "";

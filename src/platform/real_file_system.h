@@ -38,6 +38,13 @@ class RealFileSystem : public FileSystem {
   /// The host path of a path text with letter case resolved; empty when the
   /// drive is unknown.
   std::optional<std::string> ResolvedHostPath(std::string_view path) const { return HostPath(path); }
+#ifdef _WIN32
+  /// The wide path the Windows file system opens for a path text (drive
+  /// variables applied); empty when the text cannot name a file. Every
+  /// Windows part that opens a path text goes through it, so that they all
+  /// meet the same file.
+  std::wstring WideHostPath(std::string_view path) const;
+#endif
 
  protected:
   /// From stat and an access check with the effective ids (faccessat).

@@ -15,7 +15,6 @@
 #include "platform/real_file_system.h"
 #include "platform/windows_error.h"
 #include "platform/windows_log_lock.h"
-#include "platform/windows_path.h"
 #include "platform/windows_text.h"
 
 namespace wfy::platform {
@@ -558,6 +557,6 @@ IoStatus RealFileSystem::DoListFolder(std::string_view folder, std::vector<std::
 // the disk already.
 IoStatus RealFileSystem::DoFlushFolder(std::string_view) { return IoStatus(); }
 
-std::wstring WideHostPath(std::string_view path) { return WidePath(path, ProcessEnvironment()); }
+std::wstring RealFileSystem::WideHostPath(std::string_view path) const { return WidePath(path, environment_); }
 
 }  // namespace wfy::platform

@@ -10,7 +10,6 @@
 #include "platform/real_file_system.h"
 #include "platform/record_files.h"
 #include "platform/windows_error.h"
-#include "platform/windows_path.h"
 
 namespace wfy::platform {
 
@@ -133,7 +132,7 @@ RealRecordFiles::RealRecordFiles(const RealFileSystem& files, const EnvironmentL
 
 RealRecordFiles::RealRecordFiles(const RealFileSystem& files, std::string folder)
     : files_(files), place_(std::make_unique<Place>()) {
-  place_->folder = WideHostPath(folder);
+  place_->folder = files_.WideHostPath(folder);
   while (place_->folder.size() > 3 && IsSeparator(place_->folder.back())) place_->folder.pop_back();
 }
 
@@ -177,7 +176,7 @@ IoStatus RealRecordFiles::MakeFolder() {
 
 IoStatus RealRecordFiles::ResolveNode(const ShortText& control_path, std::string* node) {
   CheckInterrupted();
-  std::wstring wide = WideHostPath(control_path.view());
+  std::wstring wide = files_.WideHostPath(control_path.view());
   if (wide.empty()) return DosError::kPathNotFound;
   HANDLE opened = ::CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                 nullptr);
