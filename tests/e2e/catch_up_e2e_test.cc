@@ -72,26 +72,13 @@ void LayNode(const std::string& root, const std::vector<Day>& days, int chats) {
   MakeDirs(root + "/work");
 }
 
-// Where the runs keep their record: a host folder natively, a folder on drive C: under wine.
-std::string StateVariable(const std::string& root) {
-#ifdef WFY_E2E_WINE
-  (void)root;
-  return "C:\\STATE";
-#else
-  return root + "/state";
-#endif
-}
-std::string StateFolder(const std::string& root) {
-#ifdef WFY_E2E_WINE
-  return root + "/c/STATE";
-#else
-  return root + "/state";
-#endif
-}
+// Where the runs keep their record (under wine the same folder, as Windows
+// names it).
+std::string StateFolder(const std::string& root) { return root + "/state"; }
 
 std::map<std::string, std::string> Env(const std::string& root, const std::string& clock) {
   std::map<std::string, std::string> env = {
-      {"LC_ALL", "C"}, {"WFY_DRIVE_C", root + "/c"}, {"WFY_STATE_DIR", StateVariable(root)}};
+      {"LC_ALL", "C"}, {"WFY_DRIVE_C", root + "/c"}, {"WFY_STATE_DIR", StateFolder(root)}};
 #ifndef WFY_E2E_WINE
   // The program's clock starts at `clock` (local time) and runs on from there.
   env["LD_PRELOAD"] = WFY_LIBFAKETIME;

@@ -86,7 +86,7 @@ TEST(HostEdgesE2EWindows, CyrillicFolderAndArgumentNameTheSameFiles) {
   const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC";  // two characters
   LayNode(drive, japanese, "??", kMailUtf8, kMail866);
   RunResult lost = RunWfy(dir.path(), {"C:\\" + japanese + "\\T-MAIL.CTL", "14/06"}, env);
-  EXPECT_EQ(0, lost.exit_status) << lost.err;
+  EXPECT_EQ(1, lost.exit_status) << lost.err;  // a set-up stop
   EXPECT_NE(std::string::npos,
             lost.out.find("Searching for C:\\??\\t-mail.lng... \n\nCannot find t-mail language file!"))
       << lost.out;
