@@ -10,7 +10,7 @@
 
 #include "clock/date_text.h"
 #include "fuzz_input.h"
-#include "platform/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char expected_time[16];
   std::snprintf(expected_time, sizeof expected_time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   Expect(time == expected_time, "hh:mm:ss");
-  Expect(wfy::IntText(number) == std::to_string(number), "decimal text of a 16-bit number");
+  Expect(wfy::text::IntText(number) == std::to_string(number), "decimal text of a 16-bit number");
   return 0;
 }

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "netmail/netmail_writer.h"
-#include "platform/product.h"
+#include "text/product.h"
 
 namespace wfy::netmail {
 namespace {
@@ -47,7 +47,7 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, int year, const ShortT
     message->WriteLine(NulsShown(std::move(piece)).view());
   }
   message->WriteLine("");
-  message->WriteLine(kTearLine);
+  message->WriteLine(text::kTearLine);
   return message->Close(report) ? 0 : 1;
 }
 

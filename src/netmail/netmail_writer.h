@@ -9,7 +9,7 @@
 
 #include "netmail/message_number.h"
 #include "platform/file_system.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::netmail {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "text/path_text.h"
+
 namespace wfy::platform {
 
 namespace {
@@ -72,6 +74,11 @@ IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes
     bytes->append(buffer, got);
   }
   return file->Close();
+}
+
+bool DirectoryExists(FileSystem& fs, ShortText path) {
+  text::DropTrailingSeparator(path);
+  return fs.DirectoryExists(path);
 }
 
 }  // namespace wfy::platform

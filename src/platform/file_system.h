@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/io_failure.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::platform {
 
@@ -131,6 +131,10 @@ class FileSystem {
 /// Reads a whole file into `bytes`, but no more than `limit` bytes: a caller
 /// that only needs to know a file is too long asks for one byte more than it takes.
 IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes, std::size_t limit);
+
+/// True when `path` names a folder that can be entered; one trailing
+/// separator is ignored, so the empty text and a lone "\" are true.
+bool DirectoryExists(FileSystem& fs, ShortText path);
 
 }  // namespace wfy::platform
 

@@ -11,17 +11,21 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
-
-#include "platform/ascii_text.h"
 #include "platform/file_system.h"
-#include "platform/real_file_system.h"
+#include "platform/host_file_system.h"
 #include "platform/record_files.h"
 #include "support/fake_host.h"
+#include "text/ascii_text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/windows/windows_record_files.h"
+#else
+#include <sys/stat.h>
+
+#include "platform/posix/posix_record_files.h"
+#endif
 
 namespace wfy::platform {
 namespace {
@@ -88,17 +92,24 @@ class FakeSubject : public Subject {
   testing::FakeRecordFiles records_{fake_};
 };
 
+#ifdef _WIN32
+constexpr const char* kHostName = "Windows";
+using HostRecordFiles = WindowsRecordFiles;
+#else
+constexpr const char* kHostName = "Posix";
+using HostRecordFiles = PosixRecordFiles;
+#endif
+
 // The host's own file system in a fresh temporary folder that is drive C
 // (WFY_DRIVE_C). Windows has drives of its own: there the table's Q: becomes
 // a drive letter the system does not have.
-class RealSubject : public Subject {
+class HostSubject : public Subject {
  public:
-  RealSubject()
+  HostSubject()
       : root_(fs::temp_directory_path() / ("wfy-contract-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                                            std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
-        real_([this](const char* name) -> const char* {
-          return std::string_view(name) == "WFY_DRIVE_C" ? root_text_.c_str() : nullptr;
-        }) {
+        real_(MakeHostFileSystem(Drives())),
+        records_(Drives(), (root_ / "state" / "wfy").string()) {
     fs::remove_all(root_);
     fs::create_directories(root_);
     root_text_ = root_.string();
@@ -123,7 +134,7 @@ class RealSubject : public Subject {
       }
     }
   }
-  ~RealSubject() override {
+  ~HostSubject() override {
     std::error_code ignored;
     for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
          it.increment(ignored)) {
@@ -131,7 +142,7 @@ class RealSubject : public Subject {
     }
     fs::remove_all(root_, ignored);
   }
-  FileSystem& files() override { return real_; }
+  FileSystem& files() override { return *real_; }
   std::vector<std::string> Names(const std::string& folder) override {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(HostPath(folder))) {
@@ -173,10 +184,17 @@ class RealSubject : public Subject {
     return root_ / dos.substr(3);  // after "C:\"
   }
 
+  /// Drive C is the temporary folder.
+  EnvironmentLookup Drives() {
+    return [this](const char* name) -> const char* {
+      return std::string_view(name) == "WFY_DRIVE_C" ? root_text_.c_str() : nullptr;
+    };
+  }
+
   fs::path root_;
   std::string root_text_;
-  RealFileSystem real_;
-  RealRecordFiles records_{real_, (root_ / "state" / "wfy").string()};
+  std::unique_ptr<FileSystem> real_;
+  HostRecordFiles records_;
   bool special_ = false;
 };
 
@@ -186,7 +204,7 @@ const struct Implementation {
   std::function<std::unique_ptr<Subject>()> make;
 } kImplementations[] = {
     {"Fake", [] { return std::make_unique<FakeSubject>(); }},
-    {"Real", [] { return std::make_unique<RealSubject>(); }},
+    {kHostName, [] { return std::make_unique<HostSubject>(); }},
 };
 
 class FileSystemContract : public ::testing::TestWithParam<Implementation> {
@@ -392,7 +410,7 @@ TEST_P(FileSystemContract, AsideFileIsPublishedWholeAndReplacesNothing) {
   ASSERT_TRUE(aside->Write(std::string("\0body", 5)).ok());
   // While it is written, no name a mailer looks for shows it.
   for (const std::string& name : subject_->Names("C:\\FIDO\\NETMAIL")) {
-    EXPECT_TRUE(name == "5.MSG" || !UpperText(name).EndsWith(".MSG")) << name;
+    EXPECT_TRUE(name == "5.MSG" || !text::UpperText(name).EndsWith(".MSG")) << name;
   }
   bool taken = false;
   ASSERT_TRUE(aside->Publish(P("C:\\FIDO\\NETMAIL\\5.msg"), &taken).ok());

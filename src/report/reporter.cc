@@ -7,7 +7,7 @@
 #include "platform/dos_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
-#include "platform/product.h"
+#include "text/product.h"
 
 namespace wfy::report {
 namespace {
@@ -45,13 +45,13 @@ constexpr UsageLine kUsage[] = {
 }  // namespace
 
 ShortText BannerLine1() {
-  return ShortText(kFrameLeft) + "Wordferry v" + kVersionText + ". CHAT.LOG -=> NetMail Smart Converter" +
+  return ShortText(kFrameLeft) + "Wordferry v" + text::kVersionText + ". CHAT.LOG -=> NetMail Smart Converter" +
          kFrameRight;
 }
 
 ShortText BannerLine2() { return ShortText(kFrameLeft) + build::kBannerNotice + kFrameRight; }
 
-Reporter::Reporter(platform::Console& console, platform::Clock& clock) : console_(console), clock_(clock) {}
+Reporter::Reporter(console::Console& console, platform::Clock& clock) : console_(console), clock_(clock) {}
 
 void Reporter::AttachLog(std::unique_ptr<platform::OutputFile> log, const ShortText& log_path) {
   log_ = std::move(log);

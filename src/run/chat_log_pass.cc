@@ -8,7 +8,7 @@
 #include "config/control_file.h"
 #include "config/node_address.h"
 #include "netmail/chat_transcript.h"
-#include "platform/dos_path.h"
+#include "text/path_text.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
 #include "run/passes.h"
@@ -25,7 +25,7 @@ constexpr const char* kBar = "\xB3";  // code page 866 vertical bar
 constexpr const char* kTempTranscript = "$$$.$$$";
 
 ShortText InControlDir(const RunSettings& settings, const ShortText& path) {
-  return platform::HasPathSeparator(path) ? path : settings.ControlDir + path;
+  return text::HasPathSeparator(path) ? path : settings.ControlDir + path;
 }
 
 class ChatLogScan {

@@ -5,8 +5,8 @@
 #include "config/control_file.h"
 #include "config/node_address.h"
 #include "netmail/netmail_writer.h"
-#include "platform/number_text.h"
-#include "platform/product.h"
+#include "text/number_text.h"
+#include "text/product.h"
 #include "run/passes.h"
 
 namespace wfy::run {
@@ -32,7 +32,7 @@ constexpr const char* kBodyLine3 = ">                               \xA2 \xA1\xA
 std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addresses, const platform::DateTime& now,
                                    const std::function<void(bool placed)>& report) {
   const RunSettings& s = run.settings;
-  netmail::Envelope envelope{.from_name = kProductName,
+  netmail::Envelope envelope{.from_name = text::kProductName,
                              .from_address = addresses.own,
                              .to_name = s.RecipientName,
                              .to_address = addresses.recipient,
@@ -46,7 +46,7 @@ std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addres
   for (const ShortText& line :
        {ShortText(), ShortText(), ShortText(kBodyLine1), ShortText(kBodyLine2), ShortText(kBodyLine3), ShortText(),
         ShortText(), "#" + s.SysOpName, "#" + addresses.probe, "#" + s.BbsName, "#" + s.Phone, ShortText(),
-        ShortText(kTearLine)}) {
+        ShortText(text::kTearLine)}) {
     message->WriteLine(line.view());
   }
   return message->Close(report) ? 0 : 1;
@@ -81,7 +81,7 @@ void RunUsageNotification(Run& run) {
   dates::ParseDateArgument(s.DateText, now);
 
   for (int zone = kFirstProbeZone; zone <= kLastProbeZone; ++zone) {
-    ShortText probe_text = IntText(static_cast<std::uint16_t>(zone)) + ":5020/0";
+    ShortText probe_text = text::IntText(static_cast<std::uint16_t>(zone)) + ":5020/0";
     config::AkaChoice probe = config::ChooseOwnAka(s.Addresses, probe_text);
     if (probe.level != config::kNoMatch) {
       addresses.probe = probe.address;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/ascii_text.h"
+#include "text/ascii_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 
@@ -148,7 +148,7 @@ std::string FakeFileSystem::Key(std::string_view path) {
   std::string key(path);
   for (char& c : key) {
     if (c == '\\') c = '/';
-    c = AsciiUpper(c);
+    c = text::AsciiUpper(c);
   }
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   return key;
@@ -396,7 +396,7 @@ IoStatus FakeRecordFiles::ResolveNode(const ShortText& control_path, std::string
   ++uses_;
   if (!fs_.Has(control_path.view())) return DosError::kFileNotFound;
   std::string key = control_path.str();
-  for (char& c : key) c = c == '/' ? '\\' : AsciiUpper(c);
+  for (char& c : key) c = c == '/' ? '\\' : text::AsciiUpper(c);
   *node = key;
   return IoStatus();
 }
