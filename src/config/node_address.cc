@@ -60,8 +60,8 @@ MatchLevel CompareZoneNet(const ShortText& first, const ShortText& second) {
 
 AkaChoice ChooseOwnAka(const AddressTable& own, const ShortText& remote) {
   int filled = std::min<int>(own.count, AddressTable::kSlots);
-  BestMatch best = FirstBestMatch(filled, [&](int slot) { return CompareZoneNet(remote, own.slots[slot]); });
-  return {best.level, own.slots[best.index < 0 ? 0 : best.index]};
+  BestMatch best = FirstBestMatch(filled, [&](int slot) { return CompareZoneNet(remote, own.slots[static_cast<std::size_t>(slot)]); });
+  return {best.level, own.slots[best.index < 0 ? 0 : static_cast<std::size_t>(best.index)]};
 }
 
 }  // namespace wfy::config

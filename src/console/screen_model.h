@@ -69,7 +69,7 @@ class ScreenModel {
   int LowestUsedRow() const;
 
  private:
-  static int Index(int column, int row) { return (row - 1) * kColumns + (column - 1); }
+  static std::size_t Index(int column, int row) { return static_cast<std::size_t>((row - 1) * kColumns + (column - 1)); }
   /// Next window row; scrolls at the bottom.
   void NewLine();
   void ScrollWindowUp();

@@ -9,10 +9,10 @@ namespace {
 
 /// Columns first..last of a row.
 std::string Text(const ScreenModel& screen, int row, int first = 1, int last = ScreenModel::kColumns) {
-  return screen.RowText(row).substr(first - 1, last - first + 1);
+  return screen.RowText(row).substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
 }
 
-std::string Blanks(int count) { return std::string(count, ' '); }
+std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 /// The screen after the banner: two lines on the whole screen, then the work window.
 class ScreenModelTest : public ::testing::Test {

@@ -195,10 +195,10 @@ void TerminalConsole::Repaint() {
 void TerminalConsole::AppendRepaint(std::string* out_bytes) {
   std::string& out = *out_bytes;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    ScreenCell* drawn = &drawn_[(row - 1) * ScreenModel::kColumns];
+    ScreenCell* drawn = &drawn_[static_cast<std::size_t>((row - 1) * ScreenModel::kColumns)];
     int first = 1;
     int last = ScreenModel::kColumns;
-    if (row_drawn_[row - 1]) {
+    if (row_drawn_[static_cast<std::size_t>(row - 1)]) {
       while (first <= last && screen_.Cell(first, row) == drawn[first - 1]) ++first;
       while (last >= first && screen_.Cell(last, row) == drawn[last - 1]) --last;
       if (first > last) continue;
@@ -210,7 +210,7 @@ void TerminalConsole::AppendRepaint(std::string* out_bytes) {
       out += glyphs_.Glyph(cell.byte);
       drawn[column - 1] = cell;
     }
-    row_drawn_[row - 1] = true;
+    row_drawn_[static_cast<std::size_t>(row - 1)] = true;
   }
 }
 

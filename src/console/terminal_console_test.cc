@@ -64,7 +64,7 @@ class FakeTerminal {
   int scrolled() const { return scrolled_; }
 
  private:
-  static int Index(int column, int row) { return (row - 1) * 80 + column - 1; }
+  static std::size_t Index(int column, int row) { return static_cast<std::size_t>((row - 1) * 80 + column - 1); }
 
   void LineFeed() {
     if (row_ < 25) {
@@ -72,7 +72,7 @@ class FakeTerminal {
       return;
     }
     ++scrolled_;
-    for (int i = 0; i < 24 * 80; ++i) cells_[i] = cells_[i + 80];
+    for (std::size_t i = 0; i < 24 * 80; ++i) cells_[i] = cells_[i + 80];
     for (int column = 1; column <= 80; ++column) cells_[Index(column, 25)] = ScreenCell{' ', 7, 0};
   }
 

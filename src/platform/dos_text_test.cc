@@ -164,7 +164,7 @@ TEST(DosTextReader, LinesCrossingTheBufferStayWhole) {
   std::string bytes;
   std::vector<std::string> expected;
   for (int i = 0; bytes.size() < 2 * DosTextReader::kBufferSize; ++i) {
-    std::string line = "line " + std::to_string(i) + std::string(i % 7, '.');
+    std::string line = "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), '.');
     bytes += line + "\r\n";
     expected.push_back(line);
   }
@@ -177,7 +177,7 @@ TEST(DosTextReader, SkipsToTheNextLineWithAPrefixAcrossRefills) {
   std::string bytes;
   std::vector<std::string> separators;
   for (int i = 0; bytes.size() < 2 * DosTextReader::kBufferSize; ++i) {
-    std::string line = i % 97 == 0 ? "--- " + std::to_string(i) : std::string(i % 13, 'x') + "-" + std::to_string(i);
+    std::string line = i % 97 == 0 ? "--- " + std::to_string(i) : std::string(static_cast<std::size_t>(i % 13), 'x') + "-" + std::to_string(i);
     if (i % 97 == 0) separators.push_back(line);
     bytes += line + (i % 5 == 0 ? "\r" : "\r\n");
   }

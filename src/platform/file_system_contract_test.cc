@@ -572,7 +572,7 @@ TEST_P(FileSystemContract, NodeIsOneTextForEverySpellingOfTheControlFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Implementations, FileSystemContract, ::testing::ValuesIn(kImplementations),
-                         [](const ::testing::TestParamInfo<Implementation>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Implementation>& param_info) { return param_info.param.name; });
 
 }  // namespace
 }  // namespace wfy::platform

@@ -158,7 +158,7 @@ void Reporter::ShowUsageAndStop() {
   constexpr const char* kLogLine = "Incorrect number of parametrs!";
   console_.GotoXY(1, 3);
   SetTextColor(kLightRed);
-  for (const UsageLine& line : kUsage) WriteLineScreen(std::string(line.blanks, ' ') + line.text);
+  for (const UsageLine& line : kUsage) WriteLineScreen(std::string(static_cast<std::size_t>(line.blanks), ' ') + line.text);
   WriteLineLog();
   WriteLineLog(kLogLine);
   console_.CopyToStandardError(kLogLine);

@@ -77,7 +77,7 @@ void LoadSettings(Run& run) {
   addresses.count = 1;
   for (int slot = 2; slot <= config::AddressTable::kSlots; ++slot) {
     ShortText value = config::ControlValue(run.control, "AKA", static_cast<std::uint8_t>(slot - 1));
-    addresses.slots[slot - 1] = value;
+    addresses.slots[static_cast<std::size_t>(slot - 1)] = value;
     if (value.empty()) break;
     ++addresses.count;
     report.WriteLineScreen("  AKA: " + value);

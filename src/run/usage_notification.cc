@@ -60,12 +60,12 @@ void RunUsageNotification(Run& run) {
   report.WriteScreen("Searching for matching AKA... ");
 
   config::BestMatch best = config::FirstBestMatch(s.RecipientCount, [&](int i) {
-    return config::ChooseOwnAka(s.Addresses, s.RecipientTable[i]).level;
+    return config::ChooseOwnAka(s.Addresses, s.RecipientTable[static_cast<std::size_t>(i)]).level;
   });
   if (best.index < 0) report.FatalStop("No matching AKA found!");
   report.WriteLineScreen(best.level == config::kZoneNetMatch ? "Found!" : "Found! Zone match only.");
   NotificationAddresses addresses;
-  addresses.recipient = s.RecipientTable[best.index];
+  addresses.recipient = s.RecipientTable[static_cast<std::size_t>(best.index)];
   addresses.own = config::ChooseOwnAka(s.Addresses, addresses.recipient).address;
   config::StripDomain(addresses.own);
   config::StripDomain(addresses.recipient);

@@ -19,11 +19,11 @@ bool TextToNumber(std::string_view text, std::int32_t* value) {
     char c = text[i];
     unsigned digit;
     if (c >= '0' && c <= '9') {
-      digit = c - '0';
+      digit = static_cast<unsigned>(c - '0');
     } else if (base == 16 && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
+      digit = static_cast<unsigned>(c - 'a' + 10);
     } else if (base == 16 && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
+      digit = static_cast<unsigned>(c - 'A' + 10);
     } else {
       return false;
     }

@@ -35,7 +35,7 @@ std::string ConvertByte(iconv_t converter, unsigned char byte) {
   if (::iconv(converter, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) || in_left != 0) {
     return "";
   }
-  return std::string(buffer, out - buffer);
+  return std::string(buffer, static_cast<std::size_t>(out - buffer));
 }
 }  // namespace
 

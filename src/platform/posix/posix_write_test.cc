@@ -29,7 +29,7 @@ TEST(WriteAllPosix, FinishesAfterShortWritesOnAFullPipe) {
   std::thread reader([&] {
     char buffer[4096];
     ssize_t got;
-    while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) received.append(buffer, got);
+    while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(got));
   });
   EXPECT_EQ(0, WriteAll(ends[1], bytes));
   ::close(ends[1]);
