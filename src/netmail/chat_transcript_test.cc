@@ -9,20 +9,18 @@
 #include "netmail/msg_header.h"
 #include "platform/io_failure.h"
 #include "support/fake_host.h"
+#include "support/padded.h"
 
 namespace wfy::netmail {
 namespace {
+
+using testing::Padded;
 
 using testing::FakeFileSystem;
 
 constexpr const char* kInbound = "C:\\FIDO\\NETMAIL\\";
 constexpr const char* kMessage = "C:\\FIDO\\NETMAIL\\1.msg";
 constexpr const char* kKludges = "\x01INTL 2:461/1 2:461/77\r\n\x01PID: Wordferry v6.0\r\n";
-
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
-}
 
 class ChatTranscriptTest : public ::testing::Test {
  protected:

@@ -11,18 +11,16 @@
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "support/fake_host.h"
+#include "support/padded.h"
 
 namespace wfy::netmail {
 namespace {
 
+using testing::Padded;
+
 using testing::FakeFileSystem;
 
 constexpr const char* kFolder = "C:\\FIDO\\NETMAIL";
-
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
-}
 
 // A chat from the partner to the sysop, dated 5 November 2003, 14:22:07.
 Envelope ChatEnvelope(const char* from_address, const char* to_address) {

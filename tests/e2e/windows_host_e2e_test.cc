@@ -23,18 +23,6 @@ namespace {
 
 constexpr const char* kLanguageFile = "/examples/node/TMAIL/t-mail.lng";
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
-bool IsMessageName(const std::string& name) {
-  std::size_t dot = name.find('.');
-  return dot != 0 && dot != std::string::npos && name.substr(dot) == ".msg" &&
-         name.find_first_not_of("0123456789") == dot;
-}
-
 std::size_t MessagesIn(const std::string& folder) {
   std::size_t count = 0;
   for (const std::string& name : ListDir(folder)) count += IsMessageName(name);
