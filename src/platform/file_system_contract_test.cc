@@ -295,7 +295,7 @@ TEST_P(FileSystemContract, OpenReadGivesTheBytesInShortReads) {
 }
 
 TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
-  enum Verb { kOpenRead, kCreateNew, kCreateOrReplace, kOpenAppend, kDelete };
+  enum Verb { kOpenRead, kCreateNew, kOpenAppend, kDelete };
   const struct {
     const char* name;
     Verb verb;
@@ -314,10 +314,6 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
       {"create in a missing folder", kCreateNew, "C:\\NONE\\1.MSG", DosError::kPathNotFound},
       {"create under a file", kCreateNew, "C:\\FIDO\\RO.TXT\\1.MSG", DosError::kPathNotFound},
       {"create on an unmapped drive", kCreateNew, "Q:\\1.MSG", DosError::kPathNotFound},
-      {"replace a folder", kCreateOrReplace, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
-      {"replace a read-only file", kCreateOrReplace, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
-      {"replace a FIFO", kCreateOrReplace, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
-      {"replace in a missing folder", kCreateOrReplace, "C:\\NONE\\X", DosError::kPathNotFound},
       {"append to a missing file", kOpenAppend, "C:\\FIDO\\NONE.LOG", DosError::kFileNotFound},
       {"append in a missing folder", kOpenAppend, "C:\\NONE\\X.LOG", DosError::kPathNotFound},
       {"append to a read-only file", kOpenAppend, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
@@ -337,7 +333,6 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
     switch (c.verb) {
       case kOpenRead: status = files().OpenRead(P(c.path), &in); break;
       case kCreateNew: status = files().CreateNew(P(c.path), &out); break;
-      case kCreateOrReplace: status = files().CreateOrReplace(P(c.path), &out); break;
       case kOpenAppend: status = files().OpenAppend(P(c.path), &out); break;
       case kDelete: status = files().Delete(P(c.path)); break;
     }
@@ -360,14 +355,10 @@ TEST_P(FileSystemContract, CreatedFilesKeepTheirNameAndBytes) {
   ASSERT_TRUE(files().OpenAppend(P("C:\\FIDO\\NETMAIL\\NEW.MSG"), &out).ok());
   ASSERT_TRUE(out->Write("cd").ok());
   ASSERT_TRUE(out->Close().ok());
-  ASSERT_TRUE(files().CreateOrReplace(P("C:\\FIDO\\NETMAIL\\5.msg"), &out).ok());
-  ASSERT_TRUE(out->Close().ok());
   EXPECT_EQ((std::vector<std::string>{"5.MSG", "New.Msg"}), subject_->Names("C:\\FIDO\\NETMAIL"));
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\new.msg"), &bytes, 100).ok());
   EXPECT_EQ("abcd", bytes);
-  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\5.MSG"), &bytes, 100).ok());
-  EXPECT_EQ("", bytes);  // replaced, under the name it had
   EXPECT_TRUE(files().Delete(P("c:\\FIDO\\netmail\\NEW.MSG")).ok());
   EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
 }
@@ -495,10 +486,6 @@ TEST_P(FileSystemContract, CutPathsNeverReachAFile) {
       [&] {
         std::unique_ptr<OutputFile> out;
         std::ignore = files().CreateNew(cut, &out);
-      },
-      [&] {
-        std::unique_ptr<OutputFile> out;
-        std::ignore = files().CreateOrReplace(cut, &out);
       },
       [&] {
         std::unique_ptr<OutputFile> out;

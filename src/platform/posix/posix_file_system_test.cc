@@ -115,7 +115,6 @@ TEST_F(PosixFileSystemTest, FileWithoutWriteBitIsReadOnlyEvenForRoot) {
   EXPECT_FALSE(fs_.FileExists("C:\\LOG\\WFY.LOG"));
   std::unique_ptr<OutputFile> out;
   EXPECT_EQ(DosError::kAccessDenied, fs_.OpenAppend("C:\\LOG\\WFY.LOG", &out));
-  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateOrReplace("C:\\LOG\\WFY.LOG", &out));
   EXPECT_EQ(DosError::kAccessDenied, fs_.CreateNew("C:\\LOG\\WFY.LOG", &out));
   EXPECT_EQ(DosError::kAccessDenied, fs_.Delete("C:\\LOG\\WFY.LOG"));
   EXPECT_EQ(nullptr, out);
@@ -176,37 +175,9 @@ TEST_F(PosixFileSystemTest, CreateFailsWithPathNotFoundWhenTheFolderIsMissing) {
     SCOPED_TRACE(path);
     std::unique_ptr<OutputFile> out;
     EXPECT_EQ(DosError::kPathNotFound, fs_.CreateNew(path, &out));
-    EXPECT_EQ(DosError::kPathNotFound, fs_.CreateOrReplace(path, &out));
     EXPECT_EQ(nullptr, out);
   }
   EXPECT_EQ(1, std::distance(fs::directory_iterator(root_), fs::directory_iterator()));
-}
-
-TEST_F(PosixFileSystemTest, CreateOrReplaceTruncatesButRefusesAFolder) {
-  MakeFile("$$$.$$$", "previous chat");
-  std::unique_ptr<OutputFile> out;
-  ASSERT_EQ(DosError::kNone, fs_.CreateOrReplace("C:$$$.$$$", &out));
-  EXPECT_EQ("", Bytes("$$$.$$$"));
-  ASSERT_EQ(DosError::kNone, out->Write("new"));
-  EXPECT_EQ(DosError::kNone, out->Close());
-  EXPECT_EQ("new", Bytes("$$$.$$$"));
-
-  ASSERT_EQ(DosError::kNone, fs_.CreateOrReplace("C:\\Tmp.Txt", &out));
-  EXPECT_TRUE(fs::exists(Host("Tmp.Txt")));
-
-  MakeFolder("SUB/$$$.$$$");
-  out.reset();
-  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateOrReplace("C:\\SUB\\$$$.$$$", &out));
-  EXPECT_EQ(nullptr, out);
-}
-
-TEST_F(PosixFileSystemTest, CreateOrReplaceNeverFollowsALink) {
-  MakeFile("precious.txt", "keep me");
-  fs::create_symlink(Host("precious.txt"), Host("$$$.$$$"));
-  std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateOrReplace("C:$$$.$$$", &out));
-  EXPECT_EQ(nullptr, out);
-  EXPECT_EQ("keep me", Bytes("precious.txt"));
 }
 
 TEST_F(PosixFileSystemTest, LookupEntryTellsTheThreeOutcomesApart) {

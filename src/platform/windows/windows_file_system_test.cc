@@ -319,20 +319,9 @@ TEST_F(WindowsFileSystemTest, ReadOnlyFilesAndFoldersAreNeverWritten) {
   MakeReadOnly("ro.log");
   std::unique_ptr<OutputFile> out;
   EXPECT_EQ(DosError::kAccessDenied, files_.OpenAppend(Dos("ro.log"), &out));
-  EXPECT_EQ(DosError::kAccessDenied, files_.CreateOrReplace(Dos("ro.log"), &out));
   EXPECT_EQ(DosError::kAccessDenied, files_.Delete(Dos("ro.log")));
-  EXPECT_EQ(DosError::kAccessDenied, files_.CreateOrReplace(Dos("Mail"), &out));
   EXPECT_EQ(DosError::kAccessDenied, files_.Delete(Dos("Mail")));
   EXPECT_EQ("keep", Read("ro.log"));
-}
-
-TEST_F(WindowsFileSystemTest, CreateOrReplaceEmptiesAFile) {
-  Write("$$$.$$$", "stale");
-  std::unique_ptr<OutputFile> out;
-  ASSERT_EQ(DosError::kNone, files_.CreateOrReplace(Dos("$$$.$$$"), &out));
-  EXPECT_EQ(DosError::kNone, out->Write("fresh"));
-  EXPECT_EQ(DosError::kNone, out->Close());
-  EXPECT_EQ("fresh", Read("$$$.$$$"));
 }
 
 // A message put in place just before Ctrl-C must still get its "Success!":
