@@ -11,6 +11,7 @@
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "support/fake_host.h"
+#include "support/interruption_scope.h"
 
 namespace wfy::netmail {
 namespace {
@@ -204,6 +205,7 @@ TEST_F(NetmailWriterTest, NumberTakenMeanwhileGivesTheNextFreeOne) {
 // is done.
 TEST_F(NetmailWriterTest, MessageInPlaceIsReportedAfterItsFolderIsFlushed) {
   auto message = Create("2:461/77", "2:461/1");
+  testing::InterruptionScope interruption;
   fs_.InterruptAtPublish(SIGINT);
   bool reported = false;
   bool placed = message->PublishUnderFreeNumber([&](bool in_place) {
@@ -219,16 +221,16 @@ TEST_F(NetmailWriterTest, MessageInPlaceIsReportedAfterItsFolderIsFlushed) {
             std::vector<std::string>(journal.end() - 3, journal.end()));
   // The run ends at the next check after the report.
   EXPECT_THROW(platform::CheckInterrupted(), platform::Interrupted);
-  platform::SimulateInterruption(0);
 }
 
 TEST_F(NetmailWriterTest, SignalBeforeTheFlushDropsTheMessageUnreported) {
   auto message = Create("2:461/77", "2:461/1");
   message->WriteLine("half");
-  platform::SimulateInterruption(SIGTERM);
   bool reported = false;
-  EXPECT_THROW((void)message->PublishUnderFreeNumber([&](bool) { reported = true; }), platform::Interrupted);
-  platform::SimulateInterruption(0);
+  {
+    testing::InterruptionScope sigterm(SIGTERM);
+    EXPECT_THROW((void)message->PublishUnderFreeNumber([&](bool) { reported = true; }), platform::Interrupted);
+  }
   EXPECT_FALSE(reported);
   message.reset();
   EXPECT_EQ(std::vector<std::string>{}, fs_.FilesIn(kFolder));

@@ -15,6 +15,7 @@
 
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
+#include "support/interruption_scope.h"
 
 namespace wfy::platform {
 namespace {
@@ -433,7 +434,7 @@ TEST_F(PosixFileSystemTest, PendingInterruptionStopsTheNextOperationOnce) {
   MakeFile("NETMAIL/LASTREAD", "ab");
   std::unique_ptr<InputFile> in;
   ASSERT_EQ(DosError::kNone, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
-  SimulateInterruption(SIGTERM);
+  testing::InterruptionScope sigterm(SIGTERM);
   char buffer[2];
   std::size_t got = 0;
   try {
@@ -446,7 +447,6 @@ TEST_F(PosixFileSystemTest, PendingInterruptionStopsTheNextOperationOnce) {
   EXPECT_EQ(DosError::kNone, in->Read(buffer, sizeof buffer, &got));
   EXPECT_TRUE(fs_.FileExists("C:\\NETMAIL\\LASTREAD"));
   EXPECT_EQ(SIGTERM, InterruptionSignal());
-  SimulateInterruption(0);
 }
 
 TEST(PosixFileSystem, TakesTheDriveTableFromTheGivenEnvironment) {

@@ -19,6 +19,7 @@
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/windows/windows_file_system.h"
+#include "support/interruption_scope.h"
 
 namespace wfy::platform {
 namespace {
@@ -331,12 +332,13 @@ TEST_F(WindowsFileSystemTest, InterruptionNeverStopsALogLine) {
   std::unique_ptr<OutputFile> log;
   ASSERT_EQ(DosError::kNone, files_.CreateNew(Dos("wfy.log"), &log));
   ASSERT_EQ(DosError::kNone, log->Write("first\r\n"));
-  SimulateInterruption(SIGINT);
-  EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
-  std::unique_ptr<InputFile> in;
-  EXPECT_THROW(std::ignore = files_.OpenRead(Dos("wfy.log"), &in), Interrupted);
-  EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));  // the lock of the line before is gone
-  SimulateInterruption(0);
+  {
+    testing::InterruptionScope sigint(SIGINT);
+    EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
+    std::unique_ptr<InputFile> in;
+    EXPECT_THROW(std::ignore = files_.OpenRead(Dos("wfy.log"), &in), Interrupted);
+    EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));  // the lock of the line before is gone
+  }
   EXPECT_EQ(DosError::kNone, log->Close());
   EXPECT_EQ("first\r\nSuccess!\r\nlast\r\n", Read("wfy.log"));
 }
@@ -352,16 +354,17 @@ TEST_F(WindowsFileSystemTest, LogWriteWaitsForItsTurnAndCtrlCEndsTheWait) {
   std::string bytes;
   EXPECT_EQ(DosError::kNone, ReadWholeFile(files_, Dos("wfy.log"), &bytes, 100)) << "a reader is refused";
   EXPECT_EQ("first\r\n", bytes);
-  SimulateInterruption(0);
-  std::thread ctrl_c([] {
-    ::Sleep(300);
-    RecordInterruption(SIGINT);
-  });
-  // Without its check between tries the write would end after ten seconds
-  // with an error instead.
-  EXPECT_THROW(std::ignore = log->Write("never\r\n"), Interrupted);
-  ctrl_c.join();
-  SimulateInterruption(0);
+  {
+    testing::InterruptionScope interruption;
+    std::thread ctrl_c([] {
+      ::Sleep(300);
+      RecordInterruption(SIGINT);
+    });
+    // Without its check between tries the write would end after ten seconds
+    // with an error instead.
+    EXPECT_THROW(std::ignore = log->Write("never\r\n"), Interrupted);
+    ctrl_c.join();
+  }
   holder.Release();
   EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));
   EXPECT_EQ(DosError::kNone, log->Close());
@@ -376,14 +379,15 @@ TEST_F(WindowsFileSystemTest, LogLineWaitingAMomentIsWrittenDespiteCtrlC) {
   std::unique_ptr<OutputFile> log;
   ASSERT_EQ(DosError::kNone, files_.OpenAppend(Dos("wfy.log"), &log));
   LogLockHolder holder(root_ / "wfy.log");
-  SimulateInterruption(SIGINT);
-  std::thread other_run_done([&holder] {
-    ::Sleep(100);
-    holder.Release();
-  });
-  EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
-  other_run_done.join();
-  SimulateInterruption(0);
+  {
+    testing::InterruptionScope sigint(SIGINT);
+    std::thread other_run_done([&holder] {
+      ::Sleep(100);
+      holder.Release();
+    });
+    EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
+    other_run_done.join();
+  }
   EXPECT_EQ(DosError::kNone, log->Close());
   EXPECT_EQ("first\r\nSuccess!\r\n", Read("wfy.log"));
 }
