@@ -150,6 +150,8 @@ std::string FakeFileSystem::Key(std::string_view path) {
     if (c == '\\') c = '/';
     c = text::AsciiUpper(c);
   }
+  // "C:FIDO" starts at the drive's root folder, as "C:\FIDO" does.
+  if (key.size() > 2 && key[1] == ':' && key[2] != '/') key.insert(2, 1, '/');
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   return key;
 }

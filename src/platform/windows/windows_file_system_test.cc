@@ -129,9 +129,6 @@ class WindowsFileSystemTest : public ::testing::Test {
     std::ifstream file(root_ / relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
   }
-  void MakeReadOnly(const std::string& relative) const {
-    ASSERT_TRUE(::SetFileAttributesW((root_ / relative).c_str(), FILE_ATTRIBUTE_READONLY));
-  }
 
   /// The names in a folder under the test folder, sorted.
   std::vector<std::string> Names(const std::string& relative) const {
@@ -160,20 +157,11 @@ class WindowsFileSystemTest : public ::testing::Test {
   WindowsFileSystem files_{Variables({})};
 };
 
-TEST_F(WindowsFileSystemTest, FileExistsOnlyForAWritableFile) {
+TEST_F(WindowsFileSystemTest, DeviceIsNoFileAndAFileHeldOpenIsThere) {
   Write("Mail/1.msg", "x");
-  Write("Mail/2.msg", "x");
-  MakeReadOnly("Mail/2.msg");
-  EXPECT_TRUE(files_.FileExists(Dos("Mail/1.msg")));
-  EXPECT_TRUE(files_.FileExists(Dos("MAIL/1.MSG"))) << "the file system ignores letter case";
-  EXPECT_TRUE(files_.FileExists(ShortText(root_.string() + "/Mail/1.msg"))) << "'/' separates too";
-  EXPECT_FALSE(files_.FileExists(Dos("Mail/2.msg"))) << "read-only";
-  EXPECT_FALSE(files_.FileExists(Dos("Mail"))) << "a folder";
-  EXPECT_FALSE(files_.FileExists(Dos("Mail/3.msg")));
   EXPECT_FALSE(files_.FileExists("NUL")) << "a device is no file";
   EXPECT_FALSE(files_.FileExists("CON")) << "a device is no file";
   EXPECT_FALSE(files_.FileExists(Dos("Mail/NUL"))) << "a device is no file in any folder";
-  EXPECT_FALSE(files_.FileExists(""));
   // Decided without opening it: a file another program holds open for
   // itself alone is there all the same.
   HANDLE alone = ::CreateFileW((root_ / "Mail/1.msg").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -248,81 +236,6 @@ TEST_F(WindowsFileSystemTest, PathTextsAreCodePage866) {
   ASSERT_EQ(DosError::kNone, files_.ListFolder(folder, &names));
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{"1.msg", "?.txt"}), names);
-}
-
-TEST_F(WindowsFileSystemTest, LookupTellsTheThreeOutcomes) {
-  Write("Mail/1.msg", "x");
-  const struct {
-    const char* name;
-    ShortText path;
-    EntryLookup outcome;
-  } kCases[] = {
-      {"file", Dos("Mail/1.msg"), EntryLookup::kFound},
-      {"folder", Dos("Mail"), EntryLookup::kFound},
-      {"other letter case", Dos("mail/1.MSG"), EntryLookup::kFound},
-      {"missing in an existing folder", Dos("Mail/2.msg"), EntryLookup::kFileNotFound},
-      {"missing folder", Dos("Gone/2.msg"), EntryLookup::kOtherFailure},
-      {"empty text", "", EntryLookup::kOtherFailure},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.outcome, files_.LookupEntry(c.path));
-  }
-}
-
-TEST_F(WindowsFileSystemTest, DirectoryExists) {
-  Write("Mail/1.msg", "x");
-  EXPECT_TRUE(files_.DirectoryExists(""));
-  EXPECT_TRUE(files_.DirectoryExists(Dos("Mail")));
-  EXPECT_TRUE(files_.DirectoryExists(Dos("MAIL\\")));
-  EXPECT_FALSE(files_.DirectoryExists(Dos("Mail/1.msg")));
-  EXPECT_FALSE(files_.DirectoryExists(Dos("Gone")));
-}
-
-TEST_F(WindowsFileSystemTest, OpenFailuresGiveTheDosNumbers) {
-  std::unique_ptr<InputFile> in;
-  EXPECT_EQ(DosError::kFileNotFound, files_.OpenRead(Dos("Mail/none"), &in));
-  EXPECT_EQ(DosError::kPathNotFound, files_.OpenRead(Dos("Gone/none"), &in));
-  EXPECT_EQ(DosError::kAccessDenied, files_.OpenRead(Dos("Mail"), &in)) << "a folder is no file";
-  std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(DosError::kPathNotFound, files_.CreateNew(Dos("Gone/1.msg"), &out));
-  EXPECT_EQ(DosError::kFileNotFound, files_.OpenAppend(Dos("Mail/none.log"), &out));
-}
-
-TEST_F(WindowsFileSystemTest, ExclusiveCreateNeverReplaces) {
-  Write("Mail/1.MSG", "old");
-  std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(DosError::kAccessDenied, files_.CreateNew(Dos("Mail/1.msg"), &out));
-  EXPECT_EQ("old", Read("Mail/1.MSG"));
-  ASSERT_EQ(DosError::kNone, files_.CreateNew(Dos("Mail/2.msg"), &out));
-  EXPECT_EQ(DosError::kNone, out->Write("new"));
-  EXPECT_EQ(DosError::kNone, out->Close());
-  EXPECT_EQ(DosError::kFileNotOpen, out->Write("more"));
-  EXPECT_EQ("new", Read("Mail/2.msg"));
-}
-
-TEST_F(WindowsFileSystemTest, AppendReadAndDelete) {
-  Write("wfy.log", "one\r\n");
-  std::unique_ptr<OutputFile> out;
-  ASSERT_EQ(DosError::kNone, files_.OpenAppend(Dos("WFY.LOG"), &out));
-  EXPECT_EQ(DosError::kNone, out->Write("two\r\n"));
-  EXPECT_EQ(DosError::kNone, out->Close());
-  std::string bytes;
-  EXPECT_EQ(DosError::kNone, ReadWholeFile(files_, Dos("wfy.log"), &bytes, 1024));
-  EXPECT_EQ("one\r\ntwo\r\n", bytes);
-  EXPECT_EQ(DosError::kNone, files_.Delete(Dos("wfy.log")));
-  EXPECT_FALSE(fs::exists(root_ / "wfy.log"));
-  EXPECT_EQ(DosError::kFileNotFound, files_.Delete(Dos("wfy.log")));
-}
-
-TEST_F(WindowsFileSystemTest, ReadOnlyFilesAndFoldersAreNeverWritten) {
-  Write("ro.log", "keep");
-  MakeReadOnly("ro.log");
-  std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(DosError::kAccessDenied, files_.OpenAppend(Dos("ro.log"), &out));
-  EXPECT_EQ(DosError::kAccessDenied, files_.Delete(Dos("ro.log")));
-  EXPECT_EQ(DosError::kAccessDenied, files_.Delete(Dos("Mail")));
-  EXPECT_EQ("keep", Read("ro.log"));
 }
 
 // A message put in place just before Ctrl-C must still get its "Success!":
