@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/interruption.h"
+#include "support/interruption_scope.h"
 
 namespace wfy::console {
 namespace {
@@ -286,7 +287,7 @@ TEST_F(TerminalConsoleTest, SignalAtTheEndDoesNotBreakOffTheRestore) {
       },
       GlyphTable::PassThrough(), true);
   DriveARun(console, true);
-  platform::SimulateInterruption(SIGINT);
+  testing::InterruptionScope sigint(SIGINT);
   console.Finish();
   PlayNew();
   EXPECT_TRUE(terminal_.cursor_visible());

@@ -98,10 +98,6 @@ std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
   return ProbeAbove(fs, folder, ReadLastRead(fs, folder));
 }
 
-std::uint16_t NextNumberAfterTaken(platform::FileSystem& fs, const ShortText& folder, std::uint16_t taken) {
-  return ProbeAbove(fs, folder, taken);
-}
-
 MessageNumbers::Folder* MessageNumbers::Known(platform::FileSystem& fs, const ShortText& folder) {
   Folder& known = folders_[FolderKey(folder)];
   if (known.listed) return &known;

@@ -35,8 +35,8 @@ std::string Kludge(std::string_view content) {
 
 }  // namespace
 
-MessageText::MessageText(platform::FileSystem& fs, ShortText folder, std::uint16_t number,
-                         std::unique_ptr<platform::AsideFile> file, MessageNumbers* numbers)
+MessageText::MessageText(platform::FileSystem& fs, MessageNumbers& numbers, ShortText folder, std::uint16_t number,
+                         std::unique_ptr<platform::AsideFile> file)
     : fs_(fs),
       folder_(std::move(folder)),
       number_(number),
@@ -58,7 +58,7 @@ void MessageText::WriteLine(std::string_view text) {
   Write(line);
 }
 
-bool MessageText::Close(const std::function<void(bool placed)>& report) {
+bool MessageText::PublishUnderFreeNumber(const std::function<void(bool placed)>& report) {
   if (!file_) platform::CheckIo(platform::DosError::kFileNotOpen, "closing", path_.view());
   // A signal that came while the message was written drops it; one that
   // comes from here on waits until the message is in place and reported.
@@ -90,10 +90,10 @@ bool MessageText::Place() {
     }
     if (!taken) {
       file_.reset();
-      if (numbers_) numbers_->MarkUsed(folder_, number_);
+      numbers_.MarkUsed(folder_, number_);
       return true;
     }
-    number_ = numbers_ ? numbers_->NextAfterTaken(fs_, folder_, number_) : NextNumberAfterTaken(fs_, folder_, number_);
+    number_ = numbers_.NextAfterTaken(fs_, folder_, number_);
     if (number_ == 0) break;
     path_ = folder_ + text::IntText(number_) + ".msg";
   }
@@ -119,10 +119,10 @@ ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, 
   return text;
 }
 
-std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const ShortText& folder,
-                                           const Envelope& envelope, MessageNumbers* numbers) {
+std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, MessageNumbers& numbers,
+                                           const ShortText& folder, const Envelope& envelope) {
   ShortText working_folder = folder;
-  std::uint16_t number = numbers ? numbers->Next(fs, working_folder) : NextMessageNumber(fs, working_folder);
+  std::uint16_t number = numbers.Next(fs, working_folder);
   if (number == 0) return nullptr;
 
   config::NodeAddress dest = config::ParseNodeAddress(envelope.to_address);
@@ -146,7 +146,7 @@ std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const Short
   if (platform::IoStatus status = fs.CreateAside(working_folder, &file); !status.ok()) {
     platform::CheckIo(status, "creating", (working_folder + text::IntText(number) + ".msg").view());
   }
-  auto text = std::make_unique<MessageText>(fs, working_folder, number, std::move(file), numbers);
+  auto text = std::make_unique<MessageText>(fs, numbers, working_folder, number, std::move(file));
 
   text->Write(EncodeMsgHeader(header));
   text->WriteLine(Kludge("INTL " + Signed(dest.zone) + ":" + Signed(dest.net) + "/" + Signed(dest.node) + " " +

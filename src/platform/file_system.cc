@@ -32,10 +32,6 @@ IoStatus FileSystem::CreateNew(const ShortText& path, std::unique_ptr<OutputFile
   return DoCreateNew(Whole(path, "creating"), file);
 }
 
-IoStatus FileSystem::CreateOrReplace(const ShortText& path, std::unique_ptr<OutputFile>* file) {
-  return DoCreateOrReplace(Whole(path, "creating"), file);
-}
-
 IoStatus FileSystem::OpenAppend(const ShortText& path, std::unique_ptr<OutputFile>* file) {
   return DoOpenAppend(Whole(path, "opening"), file);
 }

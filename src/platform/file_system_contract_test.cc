@@ -105,10 +105,10 @@ using HostRecordFiles = PosixRecordFiles;
 // a drive letter the system does not have.
 class HostSubject : public Subject {
  public:
-  HostSubject()
+  explicit HostSubject(TemporaryFiles temporary_files = TemporaryFiles::kUnnamedWhereSupported)
       : root_(fs::temp_directory_path() / ("wfy-contract-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                                            std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
-        real_(MakeHostFileSystem(Drives())),
+        real_(MakeHostFileSystem(Drives(), temporary_files)),
         records_(Drives(), (root_ / "state" / "wfy").string()) {
     fs::remove_all(root_);
     fs::create_directories(root_);
@@ -205,6 +205,10 @@ const struct Implementation {
 } kImplementations[] = {
     {"Fake", [] { return std::make_unique<FakeSubject>(); }},
     {kHostName, [] { return std::make_unique<HostSubject>(); }},
+#ifndef _WIN32
+    // Where unnamed files cannot be made, named ones aside stand in.
+    {"PosixNamedTemporaryFiles", [] { return std::make_unique<HostSubject>(TemporaryFiles::kNamedOnly); }},
+#endif
 };
 
 class FileSystemContract : public ::testing::TestWithParam<Implementation> {
@@ -231,7 +235,9 @@ TEST_P(FileSystemContract, LookupEntryTellsThreeOutcomes) {
       {"c:\\fido\\netmail\\5.msg", EntryLookup::kFound},
       {"C:\\FIDO\\PIPE", EntryLookup::kFound},
       {"C:", EntryLookup::kFound},  // the drive's root folder
+      {"C:\\", EntryLookup::kFound},
       {"C:\\FIDO\\NONE.MSG", EntryLookup::kFileNotFound},
+      {"c:\\fido\\netmail\\none.msg", EntryLookup::kFileNotFound},  // in a folder of another letter case
       {"C:\\NONE\\1.MSG", EntryLookup::kOtherFailure},
       {"C:\\FIDO\\RO.TXT\\1.MSG", EntryLookup::kOtherFailure},
       {"Q:\\FIDO", EntryLookup::kOtherFailure},  // no folder for drive Q
@@ -253,6 +259,7 @@ TEST_P(FileSystemContract, FileExistsOnlyForWritableRegularFiles) {
       {"C:\\FIDO\\NETMAIL\\5.MSG", true},  {"c:\\fido\\netmail\\5.msg", true}, {"C:/FIDO/CHAT.LOG", true},
       {"C:\\FIDO\\RO.TXT", false},         {"C:\\FIDO\\NETMAIL", false},        {"C:\\FIDO\\PIPE", false},
       {"C:\\FIDO\\NONE.MSG", false},       {"Q:\\FIDO\\CHAT.LOG", false},       {"", false},
+      {"C:\\NONE\\CHAT.LOG", false},       {"C:FIDO\\CHAT.LOG", true},        {"Q:CHAT.LOG", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -268,11 +275,14 @@ TEST_P(FileSystemContract, DirectoryExistsForFoldersAndMappedDrives) {
   } kCases[] = {
       {"", true},          {"C:", true},           {"C:\\", true},           {"C:\\fido\\NetMail", true},
       {"Q:", false},       {"Q:\\FIDO", false},    {"C:\\FIDO\\RO.TXT", false}, {"C:\\NONE", false},
+      {"C:FIDO", true},    {"c:\\fido\\netmail\\", true},
   };
+  const fs::path before = fs::current_path();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(c.expected, files().DirectoryExists(P(c.path)));
   }
+  EXPECT_EQ(before, fs::current_path()) << "looking never enters a folder";
 }
 
 TEST_P(FileSystemContract, OpenReadGivesTheBytesInShortReads) {
@@ -295,7 +305,7 @@ TEST_P(FileSystemContract, OpenReadGivesTheBytesInShortReads) {
 }
 
 TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
-  enum Verb { kOpenRead, kCreateNew, kCreateOrReplace, kOpenAppend, kDelete };
+  enum Verb { kOpenRead, kCreateNew, kOpenAppend, kDelete };
   const struct {
     const char* name;
     Verb verb;
@@ -308,18 +318,18 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
       {"read a folder", kOpenRead, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
       {"read a FIFO", kOpenRead, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
       {"read a read-only file", kOpenRead, "C:\\FIDO\\RO.TXT", DosError::kNone},
+      {"create over a file", kCreateNew, "C:\\FIDO\\NETMAIL\\5.MSG", DosError::kAccessDenied},
       {"create over a file in another case", kCreateNew, "C:\\FIDO\\NETMAIL\\5.msg", DosError::kAccessDenied},
+      {"create over a read-only file", kCreateNew, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
       {"create over a folder", kCreateNew, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
       {"create over a FIFO", kCreateNew, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
       {"create in a missing folder", kCreateNew, "C:\\NONE\\1.MSG", DosError::kPathNotFound},
       {"create under a file", kCreateNew, "C:\\FIDO\\RO.TXT\\1.MSG", DosError::kPathNotFound},
       {"create on an unmapped drive", kCreateNew, "Q:\\1.MSG", DosError::kPathNotFound},
-      {"replace a folder", kCreateOrReplace, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
-      {"replace a read-only file", kCreateOrReplace, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
-      {"replace a FIFO", kCreateOrReplace, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
-      {"replace in a missing folder", kCreateOrReplace, "C:\\NONE\\X", DosError::kPathNotFound},
+      {"create drive-relative on an unmapped drive", kCreateNew, "Q:1.MSG", DosError::kPathNotFound},
       {"append to a missing file", kOpenAppend, "C:\\FIDO\\NONE.LOG", DosError::kFileNotFound},
       {"append in a missing folder", kOpenAppend, "C:\\NONE\\X.LOG", DosError::kPathNotFound},
+      {"append on an unmapped drive", kOpenAppend, "Q:\\X.LOG", DosError::kPathNotFound},
       {"append to a read-only file", kOpenAppend, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
       {"append to a folder", kOpenAppend, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
       {"append to a FIFO", kOpenAppend, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
@@ -337,7 +347,6 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
     switch (c.verb) {
       case kOpenRead: status = files().OpenRead(P(c.path), &in); break;
       case kCreateNew: status = files().CreateNew(P(c.path), &out); break;
-      case kCreateOrReplace: status = files().CreateOrReplace(P(c.path), &out); break;
       case kOpenAppend: status = files().OpenAppend(P(c.path), &out); break;
       case kDelete: status = files().Delete(P(c.path)); break;
     }
@@ -349,25 +358,27 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
   std::string kept;
   EXPECT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\RO.TXT"), &kept, 100).ok());
   EXPECT_EQ("kept", kept);
+  EXPECT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\5.MSG"), &kept, 100).ok());
+  EXPECT_EQ("five", kept);
 }
 
 TEST_P(FileSystemContract, CreatedFilesKeepTheirNameAndBytes) {
   std::unique_ptr<OutputFile> out;
   ASSERT_TRUE(files().CreateNew(P("c:\\fido\\netmail\\New.Msg"), &out).ok());
-  ASSERT_TRUE(out->Write("ab").ok());
+  ASSERT_TRUE(out->Write(std::string("a\0", 2)).ok());
+  std::string bytes;
+  // No buffering: the bytes are in the file before it is closed.
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\New.Msg"), &bytes, 100).ok());
+  EXPECT_EQ(std::string("a\0", 2), bytes);
   ASSERT_TRUE(out->Close().ok());
   EXPECT_EQ(out->Write("x"), DosError::kFileNotOpen);
+  EXPECT_EQ(out->Close(), DosError::kFileNotOpen);  // a second close fails
   ASSERT_TRUE(files().OpenAppend(P("C:\\FIDO\\NETMAIL\\NEW.MSG"), &out).ok());
   ASSERT_TRUE(out->Write("cd").ok());
-  ASSERT_TRUE(out->Close().ok());
-  ASSERT_TRUE(files().CreateOrReplace(P("C:\\FIDO\\NETMAIL\\5.msg"), &out).ok());
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\new.msg"), &bytes, 100).ok());
+  EXPECT_EQ(std::string("a\0cd", 4), bytes);
   ASSERT_TRUE(out->Close().ok());
   EXPECT_EQ((std::vector<std::string>{"5.MSG", "New.Msg"}), subject_->Names("C:\\FIDO\\NETMAIL"));
-  std::string bytes;
-  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\new.msg"), &bytes, 100).ok());
-  EXPECT_EQ("abcd", bytes);
-  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\5.MSG"), &bytes, 100).ok());
-  EXPECT_EQ("", bytes);  // replaced, under the name it had
   EXPECT_TRUE(files().Delete(P("c:\\FIDO\\netmail\\NEW.MSG")).ok());
   EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
 }
@@ -412,12 +423,17 @@ TEST_P(FileSystemContract, AsideFileIsPublishedWholeAndReplacesNothing) {
   for (const std::string& name : subject_->Names("C:\\FIDO\\NETMAIL")) {
     EXPECT_TRUE(name == "5.MSG" || !text::UpperText(name).EndsWith(".MSG")) << name;
   }
-  bool taken = false;
-  ASSERT_TRUE(aside->Publish(P("C:\\FIDO\\NETMAIL\\5.msg"), &taken).ok());
-  EXPECT_TRUE(taken);  // 5.MSG, in another letter case
+  for (const char* name : {"C:\\FIDO\\NETMAIL\\5.MSG", "C:\\FIDO\\NETMAIL\\5.msg"}) {
+    SCOPED_TRACE(name);
+    bool taken = false;
+    ASSERT_TRUE(aside->Publish(P(name), &taken).ok());
+    EXPECT_TRUE(taken);  // as it is, or in another letter case
+  }
+  bool taken = true;
   ASSERT_TRUE(aside->Publish(P("C:\\FIDO\\NETMAIL\\6.msg"), &taken).ok());
   EXPECT_FALSE(taken);
   EXPECT_EQ(aside->Write("late"), DosError::kFileNotOpen);
+  EXPECT_EQ(aside->Publish(P("C:\\FIDO\\NETMAIL\\7.msg"), &taken), DosError::kFileNotOpen);
   EXPECT_EQ((std::vector<std::string>{"5.MSG", "6.msg"}), subject_->Names("C:\\FIDO\\NETMAIL"));
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\6.MSG"), &bytes, 100).ok());
@@ -495,10 +511,6 @@ TEST_P(FileSystemContract, CutPathsNeverReachAFile) {
       [&] {
         std::unique_ptr<OutputFile> out;
         std::ignore = files().CreateNew(cut, &out);
-      },
-      [&] {
-        std::unique_ptr<OutputFile> out;
-        std::ignore = files().CreateOrReplace(cut, &out);
       },
       [&] {
         std::unique_ptr<OutputFile> out;

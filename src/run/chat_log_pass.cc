@@ -136,9 +136,15 @@ class ChatLogScan {
     const int year = s_.MessageYear != 0 ? s_.MessageYear : run_.host.clock.Now().year;
     // Reported as soon as it is in place, before anything may end the run.
     bool reported = false;
+    const netmail::ChatPost chat{.partner_name = name,
+                                 .partner_address = address,
+                                 .sysop_name = s_.SysOpName,
+                                 .own_aka = own_aka,
+                                 .date_text = s_.DateText,
+                                 .chat_time = chat_time,
+                                 .year = year};
     std::uint8_t result = netmail::PostChatTranscript(
-        run_.host.fs, year, name, address, s_.SysOpName, own_aka, s_.InboundDir, s_.DateText, chat_time, *source,
-        &run_.numbers, [&](bool placed) {
+        run_.host.fs, run_.numbers, s_.InboundDir, chat, *source, [&](bool placed) {
           reported = true;
           report.WriteLineLogFirst(placed ? "Success!" : "Error! :(");
         });

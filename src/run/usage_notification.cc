@@ -41,7 +41,8 @@ std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addres
                              .time_text = dates::TimeText(now),
                              .year = now.year,
                              .attribute = kPrivateLocal};
-  std::unique_ptr<netmail::MessageText> message = netmail::CreateNetmail(run.host.fs, s.OutboundDir, envelope, &run.numbers);
+  std::unique_ptr<netmail::MessageText> message =
+      netmail::CreateNetmail(run.host.fs, run.numbers, s.OutboundDir, envelope);
   if (!message) return 1;
   for (const ShortText& line :
        {ShortText(), ShortText(), ShortText(kBodyLine1), ShortText(kBodyLine2), ShortText(kBodyLine3), ShortText(),
@@ -49,7 +50,7 @@ std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addres
         ShortText(text::kTearLine)}) {
     message->WriteLine(line.view());
   }
-  return message->Close(report) ? 0 : 1;
+  return message->PublishUnderFreeNumber(report) ? 0 : 1;
 }
 
 void RunUsageNotification(Run& run) {

@@ -411,27 +411,6 @@ IoStatus PosixFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<Out
   return IoStatus();
 }
 
-IoStatus PosixFileSystem::DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) {
-  CheckInterrupted();
-  std::optional<std::string> host = HostPath(path);
-  if (!host) return DosError::kPathNotFound;
-  struct stat info;
-  if (::stat(host->c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || (info.st_mode & kAnyWriteBit) == 0)) {
-    return DosError::kAccessDenied;
-  }
-  // Never through a symbolic link: a link planted under the fixed temporary
-  // name must not make us truncate the file it points to.
-  Fd fd;
-  IoStatus status = OpenRegular(*host, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, &fd,
-                                [](int error, const std::string& host_path) {
-                                  if (error == ELOOP) return IoStatus(DosError::kAccessDenied, ELOOP);
-                                  return CreateFailure(error, host_path);
-                                });
-  if (!status.ok()) return status;
-  *file = std::make_unique<PosixOutputFile>(std::move(fd));
-  return IoStatus();
-}
-
 IoStatus PosixFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) {
   CheckInterrupted();
   std::optional<std::string> host = HostPath(path);

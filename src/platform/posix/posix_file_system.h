@@ -36,7 +36,6 @@ class PosixFileSystem : public FileSystem {
   EntryLookup DoLookupEntry(std::string_view path) override;
   IoStatus DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) override;
   IoStatus DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) override;
-  IoStatus DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) override;
   /// Refuses (kAccessDenied) a symbolic link that belongs to another user.
   IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) override;
   IoStatus DoDelete(std::string_view path) override;

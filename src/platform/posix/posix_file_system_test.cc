@@ -15,6 +15,7 @@
 
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
+#include "support/interruption_scope.h"
 
 namespace wfy::platform {
 namespace {
@@ -66,18 +67,11 @@ class PosixFileSystemTest : public ::testing::Test {
   PosixFileSystem fs_;
 };
 
-TEST_F(PosixFileSystemTest, FindsNamesWrittenInAnyLetterCase) {
-  MakeFile("FIDO/NETMAIL/LASTREAD", "last");
-  MakeFile("FIDO/NETMAIL/5.MSG", "five");
+// Beside DOS path texts, a host path given as it is works too.
+TEST_F(PosixFileSystemTest, HostPathGivenDirectlyWorksToo) {
   MakeFile("LOG/Chat.Log", "chat");
-  EXPECT_EQ("last", Read("C:\\fido\\netmail\\lastread"));
-  EXPECT_EQ("five", Read("c:\\Fido\\NetMail\\5.msg"));
-  EXPECT_EQ("chat", Read("C:LOG\\CHAT.LOG"));
-  EXPECT_TRUE(fs_.FileExists("c:\\log\\chat.log"));
-  EXPECT_EQ(EntryLookup::kFound, fs_.LookupEntry("C:\\FIDO\\NETMAIL\\5.msg"));
-  EXPECT_TRUE(fs_.DirectoryExists("C:\\fido\\netmail\\"));
-  // The host path given directly works too.
   EXPECT_EQ("chat", Read(Host("LOG/Chat.Log")));
+  EXPECT_TRUE(fs_.FileExists(Host("LOG/Chat.Log")));
 }
 
 TEST_F(PosixFileSystemTest, ExactNameWinsThenFirstInByteOrder) {
@@ -115,7 +109,6 @@ TEST_F(PosixFileSystemTest, FileWithoutWriteBitIsReadOnlyEvenForRoot) {
   EXPECT_FALSE(fs_.FileExists("C:\\LOG\\WFY.LOG"));
   std::unique_ptr<OutputFile> out;
   EXPECT_EQ(DosError::kAccessDenied, fs_.OpenAppend("C:\\LOG\\WFY.LOG", &out));
-  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateOrReplace("C:\\LOG\\WFY.LOG", &out));
   EXPECT_EQ(DosError::kAccessDenied, fs_.CreateNew("C:\\LOG\\WFY.LOG", &out));
   EXPECT_EQ(DosError::kAccessDenied, fs_.Delete("C:\\LOG\\WFY.LOG"));
   EXPECT_EQ(nullptr, out);
@@ -127,192 +120,25 @@ TEST_F(PosixFileSystemTest, FileWithoutWriteBitIsReadOnlyEvenForRoot) {
   EXPECT_TRUE(fs_.FileExists("C:\\LOG\\WFY.LOG"));
 }
 
-TEST_F(PosixFileSystemTest, FileExistsIsFalseForFoldersAndMissingPaths) {
-  MakeFolder("LOG");
-  EXPECT_FALSE(fs_.FileExists("C:\\LOG"));
-  EXPECT_FALSE(fs_.FileExists("C:\\LOG\\NONE.LOG"));
-  EXPECT_FALSE(fs_.FileExists("C:\\NONE\\WFY.LOG"));
-  EXPECT_FALSE(fs_.FileExists("Q:\\WFY.LOG"));
-  EXPECT_FALSE(fs_.FileExists(""));
-}
-
-TEST_F(PosixFileSystemTest, CreateNewKeepsTheNameAsWrittenInTheResolvedFolder) {
+TEST_F(PosixFileSystemTest, NewFileTakesTheUmask) {
   MakeFolder("FIDO/NETMAIL");
   mode_t mask = ::umask(027);
   std::unique_ptr<OutputFile> out;
   ASSERT_EQ(DosError::kNone, fs_.CreateNew("C:\\fido\\netmail\\4.msg", &out));
   ::umask(mask);
-  ASSERT_EQ(DosError::kNone, out->Write("AREA"));
-  // No buffering: the bytes are in the file before it is closed.
-  EXPECT_EQ("AREA", Bytes("FIDO/NETMAIL/4.msg"));
-  ASSERT_EQ(DosError::kNone, out->Write(std::string("\0\r\n", 3)));
   EXPECT_EQ(DosError::kNone, out->Close());
-  EXPECT_EQ(DosError::kFileNotOpen, out->Write("late"));
-  EXPECT_EQ(DosError::kFileNotOpen, out->Close());
-  EXPECT_EQ(std::string("AREA\0\r\n", 7), Bytes("FIDO/NETMAIL/4.msg"));
-  EXPECT_FALSE(fs::exists(Host("fido/netmail/4.msg")));
-
   struct stat info;
   ASSERT_EQ(0, ::stat(Host("FIDO/NETMAIL/4.msg").c_str(), &info));
   EXPECT_EQ(0640u, info.st_mode & 0777u);
 }
 
-TEST_F(PosixFileSystemTest, CreateNewNeverReplacesAFileInAnyLetterCase) {
-  MakeFile("NETMAIL/3.MSG", "keep");
-  MakeFolder("NETMAIL/SUB");
-  std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateNew("C:\\NETMAIL\\3.MSG", &out));
-  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateNew("C:\\netmail\\3.msg", &out));
-  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateNew("C:\\NETMAIL\\sub", &out));
-  EXPECT_EQ(nullptr, out);
-  EXPECT_EQ("keep", Bytes("NETMAIL/3.MSG"));
-  EXPECT_FALSE(fs::exists(Host("NETMAIL/3.msg")));
-}
-
-TEST_F(PosixFileSystemTest, CreateFailsWithPathNotFoundWhenTheFolderIsMissing) {
-  MakeFile("FILE", "x");
-  const char* kPaths[] = {"C:\\NONE\\1.MSG", "Q:\\NETMAIL\\1.MSG", "Q:1.MSG", "C:\\FILE\\1.MSG"};
-  for (const char* path : kPaths) {
-    SCOPED_TRACE(path);
-    std::unique_ptr<OutputFile> out;
-    EXPECT_EQ(DosError::kPathNotFound, fs_.CreateNew(path, &out));
-    EXPECT_EQ(DosError::kPathNotFound, fs_.CreateOrReplace(path, &out));
-    EXPECT_EQ(nullptr, out);
-  }
-  EXPECT_EQ(1, std::distance(fs::directory_iterator(root_), fs::directory_iterator()));
-}
-
-TEST_F(PosixFileSystemTest, CreateOrReplaceTruncatesButRefusesAFolder) {
-  MakeFile("$$$.$$$", "previous chat");
-  std::unique_ptr<OutputFile> out;
-  ASSERT_EQ(DosError::kNone, fs_.CreateOrReplace("C:$$$.$$$", &out));
-  EXPECT_EQ("", Bytes("$$$.$$$"));
-  ASSERT_EQ(DosError::kNone, out->Write("new"));
-  EXPECT_EQ(DosError::kNone, out->Close());
-  EXPECT_EQ("new", Bytes("$$$.$$$"));
-
-  ASSERT_EQ(DosError::kNone, fs_.CreateOrReplace("C:\\Tmp.Txt", &out));
-  EXPECT_TRUE(fs::exists(Host("Tmp.Txt")));
-
-  MakeFolder("SUB/$$$.$$$");
-  out.reset();
-  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateOrReplace("C:\\SUB\\$$$.$$$", &out));
-  EXPECT_EQ(nullptr, out);
-}
-
-TEST_F(PosixFileSystemTest, CreateOrReplaceNeverFollowsALink) {
-  MakeFile("precious.txt", "keep me");
-  fs::create_symlink(Host("precious.txt"), Host("$$$.$$$"));
-  std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(DosError::kAccessDenied, fs_.CreateOrReplace("C:$$$.$$$", &out));
-  EXPECT_EQ(nullptr, out);
-  EXPECT_EQ("keep me", Bytes("precious.txt"));
-}
-
-TEST_F(PosixFileSystemTest, LookupEntryTellsTheThreeOutcomesApart) {
-  MakeFile("NETMAIL/1.MSG", "x");
-  MakeFolder("NETMAIL/OLD");
-  const struct {
-    const char* name;
-    const char* path;
-    EntryLookup outcome;
-  } kCases[] = {
-      {"file", "C:\\NETMAIL\\1.MSG", EntryLookup::kFound},
-      {"file in other case", "C:\\netmail\\1.msg", EntryLookup::kFound},
-      {"folder", "C:\\NETMAIL\\OLD", EntryLookup::kFound},
-      {"drive root", "C:\\", EntryLookup::kFound},
-      {"missing in existing folder", "C:\\NETMAIL\\2.MSG", EntryLookup::kFileNotFound},
-      {"missing in folder of other case", "C:\\netmail\\2.msg", EntryLookup::kFileNotFound},
-      {"missing parent", "C:\\NONE\\2.MSG", EntryLookup::kOtherFailure},
-      {"parent is a file", "C:\\NETMAIL\\1.MSG\\2.MSG", EntryLookup::kOtherFailure},
-      {"unresolved drive", "Q:\\NETMAIL\\1.MSG", EntryLookup::kOtherFailure},
-      {"empty text", "", EntryLookup::kOtherFailure},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.outcome, fs_.LookupEntry(c.path));
-  }
-}
-
-TEST_F(PosixFileSystemTest, DirectoryExistsLeavesTheWorkingDirectoryAlone) {
+TEST_F(PosixFileSystemTest, FolderWithoutSearchBitIsNoFolderButForTheSuperUser) {
   MakeFolder("FIDO/NETMAIL");
-  MakeFile("FIDO/T-MAIL.CTL", "x");
-  char before[4096];
-  ASSERT_NE(nullptr, ::getcwd(before, sizeof before));
-  const struct {
-    const char* name;
-    const char* path;
-    bool exists;
-  } kCases[] = {
-      {"folder", "C:\\FIDO\\NETMAIL", true},
-      {"folder in other case, trailing backslash", "c:\\fido\\netmail\\", true},
-      {"drive", "C:", true},
-      {"empty text", "", true},
-      {"file", "C:\\FIDO\\T-MAIL.CTL", false},
-      {"missing", "C:\\FIDO\\NONE", false},
-      {"unresolved drive", "Q:\\FIDO", false},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.exists, fs_.DirectoryExists(c.path));
-  }
-  if (::geteuid() != 0) {  // the super-user may enter any folder
-    ::chmod(Host("FIDO/NETMAIL").c_str(), 0600);
-    EXPECT_FALSE(fs_.DirectoryExists("C:\\FIDO\\NETMAIL"));
-    ::chmod(Host("FIDO/NETMAIL").c_str(), 0700);
-  }
-  char after[4096];
-  ASSERT_NE(nullptr, ::getcwd(after, sizeof after));
-  EXPECT_STREQ(before, after);
-}
-
-TEST_F(PosixFileSystemTest, OpenAppendWritesAtTheEnd) {
-  MakeFile("WFY.LOG", "first\r\n");
-  std::unique_ptr<OutputFile> out;
-  ASSERT_EQ(DosError::kNone, fs_.OpenAppend("c:\\wfy.log", &out));
-  ASSERT_EQ(DosError::kNone, out->Write("second\r\n"));
-  EXPECT_EQ("first\r\nsecond\r\n", Bytes("WFY.LOG"));
-  EXPECT_EQ(DosError::kNone, out->Close());
-
-  EXPECT_EQ(DosError::kFileNotFound, fs_.OpenAppend("C:\\NONE.LOG", &out));
-  EXPECT_EQ(DosError::kPathNotFound, fs_.OpenAppend("C:\\NONE\\WFY.LOG", &out));
-  EXPECT_EQ(DosError::kPathNotFound, fs_.OpenAppend("Q:\\WFY.LOG", &out));
-}
-
-TEST_F(PosixFileSystemTest, OpenReadTellsMissingFileFromMissingFolder) {
-  MakeFolder("NETMAIL");
-  std::unique_ptr<InputFile> in;
-  EXPECT_EQ(DosError::kFileNotFound, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
-  EXPECT_EQ(DosError::kPathNotFound, fs_.OpenRead("C:\\NONE\\LASTREAD", &in));
-  EXPECT_EQ(DosError::kPathNotFound, fs_.OpenRead("Q:\\LASTREAD", &in));
-  EXPECT_EQ(DosError::kAccessDenied, fs_.OpenRead("C:\\NETMAIL", &in));
-  EXPECT_EQ(nullptr, in);
-
-  MakeFile("NETMAIL/LASTREAD", "ab");
-  ASSERT_EQ(DosError::kNone, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
-  char buffer[8];
-  std::size_t got = 0;
-  EXPECT_EQ(DosError::kNone, in->Read(buffer, sizeof buffer, &got));
-  EXPECT_EQ(2u, got);
-  EXPECT_EQ(DosError::kNone, in->Read(buffer, sizeof buffer, &got));
-  EXPECT_EQ(0u, got);
-  EXPECT_EQ(DosError::kNone, in->Close());
-  EXPECT_EQ(DosError::kFileNotOpen, in->Read(buffer, sizeof buffer, &got));
-}
-
-TEST_F(PosixFileSystemTest, DeleteRemovesTheFileInAnyLetterCase) {
-  MakeFile("$$$.$$$", "x");
-  MakeFolder("SUB");
-  EXPECT_EQ(DosError::kNone, fs_.Delete("C:\\$$$.$$$"));
-  EXPECT_FALSE(fs::exists(Host("$$$.$$$")));
-  EXPECT_EQ(DosError::kFileNotFound, fs_.Delete("C:\\$$$.$$$"));
-  EXPECT_EQ(DosError::kPathNotFound, fs_.Delete("C:\\NONE\\$$$.$$$"));
-  EXPECT_EQ(DosError::kAccessDenied, fs_.Delete("C:\\SUB"));
-  EXPECT_TRUE(fs::is_directory(Host("SUB")));
-
-  MakeFile("TEMP.TXT", "x");
-  EXPECT_EQ(DosError::kNone, fs_.Delete("C:\\temp.txt"));
-  EXPECT_FALSE(fs::exists(Host("TEMP.TXT")));
+  ::chmod(Host("FIDO/NETMAIL").c_str(), 0600);
+  // The super-user may enter any folder.
+  EXPECT_EQ(::geteuid() == 0, fs_.DirectoryExists("C:\\FIDO\\NETMAIL"));
+  ::chmod(Host("FIDO/NETMAIL").c_str(), 0700);
+  EXPECT_TRUE(fs_.DirectoryExists("C:\\FIDO\\NETMAIL"));
 }
 
 
@@ -329,7 +155,9 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
-TEST_F(PosixFileSystemTest, AsideFileShowsOnlyWhenPublishedAndThenWhole) {
+// The contract runs every kind; what differs is what the folder shows while
+// the file is written, and the new file's permissions.
+TEST_F(PosixFileSystemTest, AsideFileIsUnnamedOrNamedForNoMailerAndTakesTheUmask) {
   for (const auto& kind : kTemporaryFileKinds) {
     SCOPED_TRACE(kind.name);
     fs::remove_all(Host("NETMAIL"));
@@ -340,7 +168,6 @@ TEST_F(PosixFileSystemTest, AsideFileShowsOnlyWhenPublishedAndThenWhole) {
     ASSERT_EQ(DosError::kNone, real.CreateAside("C:\\netmail\\", &aside));
     ::umask(mask);
     ASSERT_EQ(DosError::kNone, aside->Write("header"));
-    ASSERT_EQ(DosError::kNone, aside->Write(std::string("\0body\r\n", 7)));
     std::vector<std::string> while_written = Names(Host("NETMAIL"));
     if (kind.kind == TemporaryFiles::kNamedOnly) {
       // One file that no "*.msg" pattern matches.
@@ -354,54 +181,9 @@ TEST_F(PosixFileSystemTest, AsideFileShowsOnlyWhenPublishedAndThenWhole) {
     ASSERT_EQ(DosError::kNone, aside->Publish("C:\\netmail\\1.msg", &taken));
     EXPECT_FALSE(taken);
     EXPECT_EQ(std::vector<std::string>{"1.msg"}, Names(Host("NETMAIL")));
-    EXPECT_EQ(std::string("header\0body\r\n", 13), Bytes("NETMAIL/1.msg"));
     struct stat info;
     ASSERT_EQ(0, ::stat(Host("NETMAIL/1.msg").c_str(), &info));
     EXPECT_EQ(0640u, info.st_mode & 0777u);
-    EXPECT_EQ(DosError::kFileNotOpen, aside->Write("late"));
-    EXPECT_EQ(DosError::kFileNotOpen, aside->Publish("C:\\netmail\\2.msg", &taken));
-  }
-}
-
-TEST_F(PosixFileSystemTest, PublishNeverReplacesANameInAnyLetterCase) {
-  for (const auto& kind : kTemporaryFileKinds) {
-    SCOPED_TRACE(kind.name);
-    fs::remove_all(Host("NETMAIL"));
-    MakeFile("NETMAIL/2.MSG", "keep");
-    MakeFile("NETMAIL/3.msg", "keep too");
-    PosixFileSystem real(ProcessEnvironment(), kind.kind);
-    std::unique_ptr<AsideFile> aside;
-    ASSERT_EQ(DosError::kNone, real.CreateAside("C:\\NETMAIL", &aside));
-    ASSERT_EQ(DosError::kNone, aside->Write("mine"));
-    for (const char* taken_name : {"C:\\NETMAIL\\2.msg", "C:\\NETMAIL\\3.msg"}) {
-      bool taken = false;
-      ASSERT_EQ(DosError::kNone, aside->Publish(taken_name, &taken));
-      EXPECT_TRUE(taken) << taken_name;
-    }
-    bool taken = true;
-    ASSERT_EQ(DosError::kNone, aside->Publish("C:\\NETMAIL\\4.msg", &taken));
-    EXPECT_FALSE(taken);
-    EXPECT_EQ("keep", Bytes("NETMAIL/2.MSG"));
-    EXPECT_EQ("keep too", Bytes("NETMAIL/3.msg"));
-    EXPECT_EQ("mine", Bytes("NETMAIL/4.msg"));
-    EXPECT_EQ((std::vector<std::string>{"2.MSG", "3.msg", "4.msg"}), Names(Host("NETMAIL")));
-  }
-}
-
-TEST_F(PosixFileSystemTest, DroppedAsideFileLeavesNothing) {
-  MakeFolder("NETMAIL");
-  for (const auto& kind : kTemporaryFileKinds) {
-    SCOPED_TRACE(kind.name);
-    PosixFileSystem real(ProcessEnvironment(), kind.kind);
-    std::unique_ptr<AsideFile> aside;
-    ASSERT_EQ(DosError::kNone, real.CreateAside("C:\\NETMAIL", &aside));
-    ASSERT_EQ(DosError::kNone, aside->Write("half a message"));
-    aside.reset();
-    EXPECT_EQ(std::vector<std::string>{}, Names(Host("NETMAIL")));
-    std::unique_ptr<AsideFile> none;
-    EXPECT_EQ(DosError::kPathNotFound, real.CreateAside("C:\\NONE", &none));
-    EXPECT_EQ(DosError::kPathNotFound, real.CreateAside("Q:\\NETMAIL", &none));
-    EXPECT_EQ(nullptr, none);
   }
 }
 
@@ -462,7 +244,7 @@ TEST_F(PosixFileSystemTest, PendingInterruptionStopsTheNextOperationOnce) {
   MakeFile("NETMAIL/LASTREAD", "ab");
   std::unique_ptr<InputFile> in;
   ASSERT_EQ(DosError::kNone, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
-  SimulateInterruption(SIGTERM);
+  testing::InterruptionScope sigterm(SIGTERM);
   char buffer[2];
   std::size_t got = 0;
   try {
@@ -475,7 +257,6 @@ TEST_F(PosixFileSystemTest, PendingInterruptionStopsTheNextOperationOnce) {
   EXPECT_EQ(DosError::kNone, in->Read(buffer, sizeof buffer, &got));
   EXPECT_TRUE(fs_.FileExists("C:\\NETMAIL\\LASTREAD"));
   EXPECT_EQ(SIGTERM, InterruptionSignal());
-  SimulateInterruption(0);
 }
 
 TEST(PosixFileSystem, TakesTheDriveTableFromTheGivenEnvironment) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/interruption.h"
+#include "support/interruption_scope.h"
 
 namespace wfy::platform {
 namespace {
@@ -60,10 +61,8 @@ class StalledPipeTest : public ::testing::Test {
     ASSERT_EQ(0, ::fcntl(ends_[1], F_SETFL, 0));
     ::sigaction(SIGHUP, nullptr, &old_hup_);
     InstallInterruptionHandlers();
-    SimulateInterruption(0);
   }
   void TearDown() override {
-    SimulateInterruption(0);
     ::sigaction(SIGHUP, &old_hup_, nullptr);
     ::close(ends_[0]);
     ::close(ends_[1]);
@@ -78,6 +77,7 @@ class StalledPipeTest : public ::testing::Test {
   }
   int ends_[2] = {-1, -1};
   struct sigaction old_hup_ {};
+  testing::InterruptionScope interruption_;  // what a test simulates ends with it
 };
 
 TEST_F(StalledPipeTest, SignalEndsTheWaitForRoom) {

@@ -232,11 +232,10 @@ IoStatus TakeLogTurn(HANDLE handle) {
 
 class WindowsOutputFile : public OutputFile {
  public:
-  enum class Writers { kOnlyUs, kShared };
-  WindowsOutputFile(HANDLE handle, Writers writers) : handle_(handle), writers_(writers) {}
+  explicit WindowsOutputFile(HANDLE handle) : handle_(handle) {}
 
   IoStatus Write(std::string_view bytes) override {
-    if (writers_ == Writers::kOnlyUs || !handle_.is_open()) return WriteHandle(handle_.get(), bytes);
+    if (!handle_.is_open()) return WriteHandle(handle_.get(), bytes);
     // Appends are whole on NTFS, but not on every file system or share (nor
     // under wine): writers take turns.
     if (IoStatus status = TakeLogTurn(handle_.get()); !status.ok()) return status;
@@ -259,7 +258,6 @@ class WindowsOutputFile : public OutputFile {
 
  private:
   Handle handle_;
-  Writers writers_;
 };
 
 /// A name for a temporary file that no mailer or tosser takes for a message
@@ -459,23 +457,7 @@ IoStatus WindowsFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<O
   if (IoStatus error = OpenFile(WidePath(path, environment_), kSharedAppend, CREATE_NEW, &handle); !error.ok()) {
     return error;
   }
-  *file = std::make_unique<WindowsOutputFile>(handle, WindowsOutputFile::Writers::kShared);
-  return IoStatus();
-}
-
-IoStatus WindowsFileSystem::DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) {
-  CheckInterrupted();
-  std::wstring wide = WidePath(path, environment_);
-  DWORD attributes = Attributes(wide);
-  // Never through a link: one planted under the fixed temporary name must
-  // not make us truncate the file it points to.
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (IsFolder(attributes) || IsReadOnly(attributes) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
-    return DosError::kAccessDenied;
-  }
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  if (IoStatus error = OpenFile(wide, GENERIC_WRITE, CREATE_ALWAYS, &handle); !error.ok()) return error;
-  *file = std::make_unique<WindowsOutputFile>(handle, WindowsOutputFile::Writers::kOnlyUs);
+  *file = std::make_unique<WindowsOutputFile>(handle);
   return IoStatus();
 }
 
@@ -486,7 +468,7 @@ IoStatus WindowsFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<
   if (IoStatus error = OpenFile(WidePath(path, environment_), kSharedAppend, OPEN_EXISTING, &handle); !error.ok()) {
     return error;
   }
-  *file = std::make_unique<WindowsOutputFile>(handle, WindowsOutputFile::Writers::kShared);
+  *file = std::make_unique<WindowsOutputFile>(handle);
   return IoStatus();
 }
 

@@ -35,7 +35,6 @@ class WindowsFileSystem : public FileSystem {
   EntryLookup DoLookupEntry(std::string_view path) override;
   IoStatus DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) override;
   IoStatus DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) override;
-  IoStatus DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) override;
   /// Appends only; writers that share the file take turns for each write
   /// (TryLockLogTurn).
   IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) override;

@@ -19,6 +19,7 @@
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "platform/windows/windows_file_system.h"
+#include "support/interruption_scope.h"
 
 namespace wfy::platform {
 namespace {
@@ -128,9 +129,6 @@ class WindowsFileSystemTest : public ::testing::Test {
     std::ifstream file(root_ / relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
   }
-  void MakeReadOnly(const std::string& relative) const {
-    ASSERT_TRUE(::SetFileAttributesW((root_ / relative).c_str(), FILE_ATTRIBUTE_READONLY));
-  }
 
   /// The names in a folder under the test folder, sorted.
   std::vector<std::string> Names(const std::string& relative) const {
@@ -159,20 +157,11 @@ class WindowsFileSystemTest : public ::testing::Test {
   WindowsFileSystem files_{Variables({})};
 };
 
-TEST_F(WindowsFileSystemTest, FileExistsOnlyForAWritableFile) {
+TEST_F(WindowsFileSystemTest, DeviceIsNoFileAndAFileHeldOpenIsThere) {
   Write("Mail/1.msg", "x");
-  Write("Mail/2.msg", "x");
-  MakeReadOnly("Mail/2.msg");
-  EXPECT_TRUE(files_.FileExists(Dos("Mail/1.msg")));
-  EXPECT_TRUE(files_.FileExists(Dos("MAIL/1.MSG"))) << "the file system ignores letter case";
-  EXPECT_TRUE(files_.FileExists(ShortText(root_.string() + "/Mail/1.msg"))) << "'/' separates too";
-  EXPECT_FALSE(files_.FileExists(Dos("Mail/2.msg"))) << "read-only";
-  EXPECT_FALSE(files_.FileExists(Dos("Mail"))) << "a folder";
-  EXPECT_FALSE(files_.FileExists(Dos("Mail/3.msg")));
   EXPECT_FALSE(files_.FileExists("NUL")) << "a device is no file";
   EXPECT_FALSE(files_.FileExists("CON")) << "a device is no file";
   EXPECT_FALSE(files_.FileExists(Dos("Mail/NUL"))) << "a device is no file in any folder";
-  EXPECT_FALSE(files_.FileExists(""));
   // Decided without opening it: a file another program holds open for
   // itself alone is there all the same.
   HANDLE alone = ::CreateFileW((root_ / "Mail/1.msg").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -249,92 +238,6 @@ TEST_F(WindowsFileSystemTest, PathTextsAreCodePage866) {
   EXPECT_EQ((std::vector<std::string>{"1.msg", "?.txt"}), names);
 }
 
-TEST_F(WindowsFileSystemTest, LookupTellsTheThreeOutcomes) {
-  Write("Mail/1.msg", "x");
-  const struct {
-    const char* name;
-    ShortText path;
-    EntryLookup outcome;
-  } kCases[] = {
-      {"file", Dos("Mail/1.msg"), EntryLookup::kFound},
-      {"folder", Dos("Mail"), EntryLookup::kFound},
-      {"other letter case", Dos("mail/1.MSG"), EntryLookup::kFound},
-      {"missing in an existing folder", Dos("Mail/2.msg"), EntryLookup::kFileNotFound},
-      {"missing folder", Dos("Gone/2.msg"), EntryLookup::kOtherFailure},
-      {"empty text", "", EntryLookup::kOtherFailure},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.outcome, files_.LookupEntry(c.path));
-  }
-}
-
-TEST_F(WindowsFileSystemTest, DirectoryExists) {
-  Write("Mail/1.msg", "x");
-  EXPECT_TRUE(files_.DirectoryExists(""));
-  EXPECT_TRUE(files_.DirectoryExists(Dos("Mail")));
-  EXPECT_TRUE(files_.DirectoryExists(Dos("MAIL\\")));
-  EXPECT_FALSE(files_.DirectoryExists(Dos("Mail/1.msg")));
-  EXPECT_FALSE(files_.DirectoryExists(Dos("Gone")));
-}
-
-TEST_F(WindowsFileSystemTest, OpenFailuresGiveTheDosNumbers) {
-  std::unique_ptr<InputFile> in;
-  EXPECT_EQ(DosError::kFileNotFound, files_.OpenRead(Dos("Mail/none"), &in));
-  EXPECT_EQ(DosError::kPathNotFound, files_.OpenRead(Dos("Gone/none"), &in));
-  EXPECT_EQ(DosError::kAccessDenied, files_.OpenRead(Dos("Mail"), &in)) << "a folder is no file";
-  std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(DosError::kPathNotFound, files_.CreateNew(Dos("Gone/1.msg"), &out));
-  EXPECT_EQ(DosError::kFileNotFound, files_.OpenAppend(Dos("Mail/none.log"), &out));
-}
-
-TEST_F(WindowsFileSystemTest, ExclusiveCreateNeverReplaces) {
-  Write("Mail/1.MSG", "old");
-  std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(DosError::kAccessDenied, files_.CreateNew(Dos("Mail/1.msg"), &out));
-  EXPECT_EQ("old", Read("Mail/1.MSG"));
-  ASSERT_EQ(DosError::kNone, files_.CreateNew(Dos("Mail/2.msg"), &out));
-  EXPECT_EQ(DosError::kNone, out->Write("new"));
-  EXPECT_EQ(DosError::kNone, out->Close());
-  EXPECT_EQ(DosError::kFileNotOpen, out->Write("more"));
-  EXPECT_EQ("new", Read("Mail/2.msg"));
-}
-
-TEST_F(WindowsFileSystemTest, AppendReadAndDelete) {
-  Write("wfy.log", "one\r\n");
-  std::unique_ptr<OutputFile> out;
-  ASSERT_EQ(DosError::kNone, files_.OpenAppend(Dos("WFY.LOG"), &out));
-  EXPECT_EQ(DosError::kNone, out->Write("two\r\n"));
-  EXPECT_EQ(DosError::kNone, out->Close());
-  std::string bytes;
-  EXPECT_EQ(DosError::kNone, ReadWholeFile(files_, Dos("wfy.log"), &bytes, 1024));
-  EXPECT_EQ("one\r\ntwo\r\n", bytes);
-  EXPECT_EQ(DosError::kNone, files_.Delete(Dos("wfy.log")));
-  EXPECT_FALSE(fs::exists(root_ / "wfy.log"));
-  EXPECT_EQ(DosError::kFileNotFound, files_.Delete(Dos("wfy.log")));
-}
-
-TEST_F(WindowsFileSystemTest, ReadOnlyFilesAndFoldersAreNeverWritten) {
-  Write("ro.log", "keep");
-  MakeReadOnly("ro.log");
-  std::unique_ptr<OutputFile> out;
-  EXPECT_EQ(DosError::kAccessDenied, files_.OpenAppend(Dos("ro.log"), &out));
-  EXPECT_EQ(DosError::kAccessDenied, files_.CreateOrReplace(Dos("ro.log"), &out));
-  EXPECT_EQ(DosError::kAccessDenied, files_.Delete(Dos("ro.log")));
-  EXPECT_EQ(DosError::kAccessDenied, files_.CreateOrReplace(Dos("Mail"), &out));
-  EXPECT_EQ(DosError::kAccessDenied, files_.Delete(Dos("Mail")));
-  EXPECT_EQ("keep", Read("ro.log"));
-}
-
-TEST_F(WindowsFileSystemTest, CreateOrReplaceEmptiesAFile) {
-  Write("$$$.$$$", "stale");
-  std::unique_ptr<OutputFile> out;
-  ASSERT_EQ(DosError::kNone, files_.CreateOrReplace(Dos("$$$.$$$"), &out));
-  EXPECT_EQ(DosError::kNone, out->Write("fresh"));
-  EXPECT_EQ(DosError::kNone, out->Close());
-  EXPECT_EQ("fresh", Read("$$$.$$$"));
-}
-
 // A message put in place just before Ctrl-C must still get its "Success!":
 // an interruption never stops a log line that has its turn. The run stops at
 // its next file operation instead.
@@ -342,12 +245,13 @@ TEST_F(WindowsFileSystemTest, InterruptionNeverStopsALogLine) {
   std::unique_ptr<OutputFile> log;
   ASSERT_EQ(DosError::kNone, files_.CreateNew(Dos("wfy.log"), &log));
   ASSERT_EQ(DosError::kNone, log->Write("first\r\n"));
-  SimulateInterruption(SIGINT);
-  EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
-  std::unique_ptr<InputFile> in;
-  EXPECT_THROW(std::ignore = files_.OpenRead(Dos("wfy.log"), &in), Interrupted);
-  EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));  // the lock of the line before is gone
-  SimulateInterruption(0);
+  {
+    testing::InterruptionScope sigint(SIGINT);
+    EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
+    std::unique_ptr<InputFile> in;
+    EXPECT_THROW(std::ignore = files_.OpenRead(Dos("wfy.log"), &in), Interrupted);
+    EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));  // the lock of the line before is gone
+  }
   EXPECT_EQ(DosError::kNone, log->Close());
   EXPECT_EQ("first\r\nSuccess!\r\nlast\r\n", Read("wfy.log"));
 }
@@ -363,16 +267,17 @@ TEST_F(WindowsFileSystemTest, LogWriteWaitsForItsTurnAndCtrlCEndsTheWait) {
   std::string bytes;
   EXPECT_EQ(DosError::kNone, ReadWholeFile(files_, Dos("wfy.log"), &bytes, 100)) << "a reader is refused";
   EXPECT_EQ("first\r\n", bytes);
-  SimulateInterruption(0);
-  std::thread ctrl_c([] {
-    ::Sleep(300);
-    RecordInterruption(SIGINT);
-  });
-  // Without its check between tries the write would end after ten seconds
-  // with an error instead.
-  EXPECT_THROW(std::ignore = log->Write("never\r\n"), Interrupted);
-  ctrl_c.join();
-  SimulateInterruption(0);
+  {
+    testing::InterruptionScope interruption;
+    std::thread ctrl_c([] {
+      ::Sleep(300);
+      RecordInterruption(SIGINT);
+    });
+    // Without its check between tries the write would end after ten seconds
+    // with an error instead.
+    EXPECT_THROW(std::ignore = log->Write("never\r\n"), Interrupted);
+    ctrl_c.join();
+  }
   holder.Release();
   EXPECT_EQ(DosError::kNone, log->Write("last\r\n"));
   EXPECT_EQ(DosError::kNone, log->Close());
@@ -387,14 +292,15 @@ TEST_F(WindowsFileSystemTest, LogLineWaitingAMomentIsWrittenDespiteCtrlC) {
   std::unique_ptr<OutputFile> log;
   ASSERT_EQ(DosError::kNone, files_.OpenAppend(Dos("wfy.log"), &log));
   LogLockHolder holder(root_ / "wfy.log");
-  SimulateInterruption(SIGINT);
-  std::thread other_run_done([&holder] {
-    ::Sleep(100);
-    holder.Release();
-  });
-  EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
-  other_run_done.join();
-  SimulateInterruption(0);
+  {
+    testing::InterruptionScope sigint(SIGINT);
+    std::thread other_run_done([&holder] {
+      ::Sleep(100);
+      holder.Release();
+    });
+    EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
+    other_run_done.join();
+  }
   EXPECT_EQ(DosError::kNone, log->Close());
   EXPECT_EQ("first\r\nSuccess!\r\n", Read("wfy.log"));
 }
