@@ -8,10 +8,12 @@ if(WFY_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${WFY_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  # GoogleTest's headers are not ours: no warnings of ours in them.
+  # GoogleTest's headers are not ours: no warnings of ours in them. It is
+  # built like the tests' own code.
   foreach(_gtest IN ITEMS gtest gtest_main)
     get_target_property(_gtest_includes ${_gtest} INTERFACE_INCLUDE_DIRECTORIES)
     set_target_properties(${_gtest} PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_gtest_includes}")
+    target_compile_options(${_gtest} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og> $<$<NOT:$<CONFIG:Debug>>:-g1>)
   endforeach()
 
   # GCC 12 warns of std::string copies it inlines into the test bodies
