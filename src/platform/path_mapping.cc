@@ -5,7 +5,7 @@
 namespace wfy::platform {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+using text::IsAsciiLetter;
 
 std::string Slashes(std::string_view text) {
   std::string out(text);

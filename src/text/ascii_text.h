@@ -12,6 +12,9 @@ namespace wfy::text {
 /// "a" to "z" become capitals; every other byte stays.
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+/// "A" to "Z" and "a" to "z" (a drive letter, say).
+constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 /// True when `a` and `b` differ at most in the letter case of "a" to "z".
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -2,11 +2,12 @@
 #include <windows.h>
 
 #include "console/console_output.h"
+#include "platform/windows/windows_text.h"
 
 namespace wfy::console {
 namespace {
 
-constexpr UINT kCp866 = 866;
+using platform::kCp866;
 
 /// The UTF-8 form of one byte by the system's own code page table, or "".
 std::string ConvertByte(unsigned char byte) {

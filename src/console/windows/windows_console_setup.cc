@@ -12,6 +12,7 @@
 #include "console/screen_model.h"
 #include "console/terminal_console.h"
 #include "platform/windows/windows_error.h"
+#include "platform/windows/windows_text.h"
 
 namespace wfy::console {
 namespace {
@@ -27,7 +28,7 @@ bool IsConsole(HANDLE handle) {
                   "writing", name);
 }
 
-constexpr UINT kCp866 = 866;
+using platform::kCp866;
 
 /// Writes screen bytes (UTF-8 or code page 866, `code_page`) to a console as
 /// UTF-16, so the glyphs come out right whatever code page the console is

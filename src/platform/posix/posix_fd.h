@@ -2,12 +2,18 @@
 #ifndef WFY_PLATFORM_POSIX_POSIX_FD_H_
 #define WFY_PLATFORM_POSIX_POSIX_FD_H_
 
+#include <fcntl.h>
+
 #include <tuple>
 #include <utility>
 
 #include "platform/io_failure.h"
 
 namespace wfy::platform {
+
+/// Added to every open: no descriptor leaks into another program, and no
+/// terminal named as a file becomes the controlling one.
+inline constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 
 /// Owns an open descriptor and closes it on destruction. Move-only.
 class Fd {

@@ -22,7 +22,6 @@ namespace wfy::platform {
 namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 
 std::string Join(const std::string& folder, std::string_view name) {
   if (folder.empty()) return std::string(name);

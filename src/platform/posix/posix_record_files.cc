@@ -20,7 +20,6 @@ namespace wfy::platform {
 
 namespace {
 
-constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY;
 constexpr std::chrono::milliseconds kLockRetry{100};
 
 class PosixHeldLock : public HeldLock {

@@ -42,4 +42,9 @@ DosError DosErrorFromWindowsError(unsigned long error, DosError fallback) {
   }
 }
 
+IoStatus LastError(DosError fallback) {
+  DWORD error = ::GetLastError();
+  return IoStatus(DosErrorFromWindowsError(error, fallback), static_cast<int>(error));
+}
+
 }  // namespace wfy::platform

@@ -12,6 +12,10 @@ namespace wfy::platform {
 /// anything else.
 DosError DosErrorFromWindowsError(unsigned long error, DosError fallback);
 
+/// The status of the call that just failed (GetLastError), `fallback` where
+/// no DOS number fits; the Windows code is kept for the report line.
+IoStatus LastError(DosError fallback);
+
 }  // namespace wfy::platform
 
 #endif  // WFY_PLATFORM_WINDOWS_WINDOWS_ERROR_H_

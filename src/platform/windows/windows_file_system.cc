@@ -15,15 +15,14 @@
 #include "platform/io_failure.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/windows_error.h"
+#include "platform/windows/windows_handle.h"
 #include "platform/windows/windows_log_lock.h"
 #include "platform/windows/windows_text.h"
 
 namespace wfy::platform {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+using text::IsAsciiLetter;
 
 /// The host path of a path text: its code page 866 bytes in UTF-16, the
 /// encoding of the control file, in which the arguments arrive too. A
@@ -47,11 +46,6 @@ std::wstring WidePath(std::string_view path, const EnvironmentLookup& environmen
 }
 
 /// The status of a failed system call, keeping the system's own error code.
-IoStatus LastError(DosError fallback) {
-  DWORD error = ::GetLastError();
-  return IoStatus(DosErrorFromWindowsError(error, fallback), static_cast<int>(error));
-}
-
 /// The error of a failed lookup of `path`. A drive letter the system does
 /// not have is a missing path, not a missing file (wine says the latter).
 DWORD LookupError(const std::wstring& path) {
@@ -94,7 +88,6 @@ bool NamesDevice(const std::wstring& path) {
   return !drive_path && !share;
 }
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 /// Opens a file; a folder, device, pipe or console at the path is no file
 /// (access denied), so no run hangs on one or reads one for ever.
@@ -153,29 +146,6 @@ IoStatus WriteHandle(HANDLE handle, std::string_view bytes, OnInterruption inter
 }
 
 /// One open handle, closed when dropped.
-class Handle {
- public:
-  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-
-  HANDLE get() const { return handle_; }
-  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
-  /// Closes the handle; kFileNotOpen when none is held. It is gone
-  /// afterwards whatever the result.
-  IoStatus Close() {
-    if (handle_ == INVALID_HANDLE_VALUE) return DosError::kFileNotOpen;
-    BOOL closed = ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
-    return closed ? IoStatus() : LastError(DosError::kDiskWriteError);
-  }
-
- private:
-  HANDLE handle_;
-};
-
 class WindowsInputFile : public InputFile {
  public:
   explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}

@@ -8,20 +8,15 @@
 
 #include "platform/interruption.h"
 #include "platform/windows/windows_error.h"
+#include "platform/windows/windows_handle.h"
 #include "platform/windows/windows_record_files.h"
 
 namespace wfy::platform {
 
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kLockRetryMilliseconds = 100;
 constexpr UINT kScreenCodePage = 866;  // the screen's and the log's texts
-
-IoStatus LastError(DosError fallback) {
-  DWORD error = ::GetLastError();
-  return IoStatus(DosErrorFromWindowsError(error, fallback), static_cast<int>(error));
-}
 
 /// An environment variable as the system keeps it, wide.
 std::wstring Variable(const wchar_t* name) {
@@ -47,30 +42,6 @@ std::string Narrow(const std::wstring& text, UINT code_page) {
 /// Our file names are ASCII.
 std::wstring WideName(std::string_view name) { return std::wstring(name.begin(), name.end()); }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-/// One open handle, closed when dropped.
-class Handle {
- public:
-  explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~Handle() {
-    if (is_open()) ::CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
-  IoStatus Close() {
-    if (!is_open()) return DosError::kFileNotOpen;
-    BOOL closed = ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
-    return closed ? IoStatus() : LastError(DosError::kDiskWriteError);
-  }
-  HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
-
- private:
-  HANDLE handle_;
-};
-
 class WindowsHeldLock : public HeldLock {
  public:
   explicit WindowsHeldLock(HANDLE handle) : handle_(handle) {}
@@ -80,7 +51,7 @@ class WindowsHeldLock : public HeldLock {
 };
 
 /// Opens a regular file; a folder or device is access denied.
-IoStatus OpenFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, HANDLE* handle) {
+IoStatus OpenRecordFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, HANDLE* handle) {
   HANDLE h = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return LastError(DosError::kAccessDenied);
   BY_HANDLE_FILE_INFORMATION info;
@@ -193,7 +164,7 @@ IoStatus WindowsRecordFiles::TakeLock(std::string_view name, std::chrono::millis
   CheckInterrupted();
   const std::wstring path = folder_ + L"\\" + WideName(name);
   HANDLE opened = INVALID_HANDLE_VALUE;
-  if (IoStatus status = OpenFile(path, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_ALWAYS, &opened); !status.ok()) {
+  if (IoStatus status = OpenRecordFile(path, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_ALWAYS, &opened); !status.ok()) {
     return status;
   }
   Handle handle(opened);
@@ -222,7 +193,7 @@ IoStatus WindowsRecordFiles::Read(std::string_view name, std::string* bytes, std
   bytes->clear();
   const std::wstring path = folder_ + L"\\" + WideName(name);
   HANDLE opened = INVALID_HANDLE_VALUE;
-  if (IoStatus status = OpenFile(path, GENERIC_READ, kShareAll, OPEN_EXISTING, &opened); !status.ok()) {
+  if (IoStatus status = OpenRecordFile(path, GENERIC_READ, kShareAll, OPEN_EXISTING, &opened); !status.ok()) {
     return status;
   }
   Handle handle(opened);
@@ -243,7 +214,7 @@ IoStatus WindowsRecordFiles::Replace(std::string_view name, std::string_view byt
   // One writer at a time holds the node's lock, so a fixed name aside will do.
   const std::wstring aside = target + L".new";
   HANDLE opened = INVALID_HANDLE_VALUE;
-  if (IoStatus status = OpenFile(aside, GENERIC_WRITE, 0, CREATE_ALWAYS, &opened); !status.ok()) return status;
+  if (IoStatus status = OpenRecordFile(aside, GENERIC_WRITE, 0, CREATE_ALWAYS, &opened); !status.ok()) return status;
   Handle handle(opened);
   // Gone on every way out before the move, an interruption's too.
   struct Aside {

@@ -5,7 +5,6 @@
 namespace wfy::platform {
 namespace {
 
-constexpr UINT kCp866 = 866;
 
 std::wstring ToWide(UINT code_page, std::string_view bytes) {
   if (bytes.empty()) return std::wstring();

@@ -7,6 +7,10 @@
 
 namespace wfy::platform {
 
+/// The code page of every text the program reads and writes: the control
+/// file, the log and the screen.
+inline constexpr unsigned kCp866 = 866;
+
 /// The UTF-16 form of code page 866 bytes (path texts come from the control
 /// file, which is in that code page). Every byte has a character.
 std::wstring WideFromCp866(std::string_view bytes);
