@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix_write.h"
+#include "platform/posix/posix_write.h"
 
 namespace {
 

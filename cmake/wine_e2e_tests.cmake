@@ -11,13 +11,14 @@ endif()
 get_filename_component(_windows_build ${WFY_WINDOWS_PROGRAM} DIRECTORY)
 set(WFY_WINEPREFIX ${_windows_build}/wine-prefix CACHE PATH "The private wine prefix of the tests under wine")
 
-file(GLOB WFY_WINE_E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cc ${CMAKE_SOURCE_DIR}/tests/support/*.cc)
-list(REMOVE_ITEM WFY_WINE_E2E_SOURCES ${CMAKE_SOURCE_DIR}/tests/e2e/terminal_e2e_test.cc)
-add_executable(wfy_wine_e2e_tests ${WFY_WINE_E2E_SOURCES})
-target_include_directories(wfy_wine_e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(wfy_wine_e2e_tests PRIVATE wordferry GTest::gtest GTest::gtest_main)
-target_compile_options(wfy_wine_e2e_tests PRIVATE -Wall -Wextra)
+add_executable(wfy_wine_e2e_tests ${WFY_E2E_SOURCES} ${WFY_E2E_WINDOWS_SOURCES} support/fresh_interruption.cc)
+set_target_properties(wfy_wine_e2e_tests PROPERTIES UNITY_BUILD ${WFY_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+target_precompile_headers(wfy_wine_e2e_tests PRIVATE ${WFY_TEST_HEADERS})
+target_link_libraries(wfy_wine_e2e_tests PRIVATE wfy_test_support GTest::gtest GTest::gtest_main)
+target_compile_options(wfy_wine_e2e_tests PRIVATE ${WFY_TEST_CODE_OPTIONS})
 target_compile_definitions(wfy_wine_e2e_tests PRIVATE
     WFY_BINARY="${WFY_WINDOWS_PROGRAM}" WFY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     WFY_E2E_WINE="${WFY_WINE64}" WFY_E2E_WINEPREFIX="${WFY_WINEPREFIX}")
-gtest_discover_tests(wfy_wine_e2e_tests TEST_PREFIX "Wine." DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(wfy_wine_e2e_tests TEST_PREFIX "Wine." TEST_FILTER "-${WFY_STRESS_FILTER}" DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(wfy_wine_e2e_tests TEST_PREFIX "Wine." TEST_FILTER "${WFY_STRESS_FILTER}"
+                     PROPERTIES LABELS stress DISCOVERY_TIMEOUT 60)

@@ -10,7 +10,7 @@
 
 #include "config/control_file.h"
 #include "fuzz_input.h"
-#include "platform/ascii_text.h"
+#include "text/ascii_text.h"
 #include "support/fake_host.h"
 
 namespace {
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wfy::config::ReadControlFile(together, fs, kControlPath, all);
   Expect(wfy::config::ControlValue(together, keyword.view(), occurrence) == value,
          "reading other keywords with it changes nothing");
-  Expect(wfy::config::ControlValue(alone, wfy::UpperText(keyword).view(), occurrence) == value,
+  Expect(wfy::config::ControlValue(alone, wfy::text::UpperText(keyword).view(), occurrence) == value,
          "the keyword ignores ASCII letter case");
   return 0;
 }

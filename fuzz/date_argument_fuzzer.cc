@@ -10,7 +10,7 @@
 
 #include "clock/date_text.h"
 #include "fuzz_input.h"
-#include "platform/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace std::chrono;
   int year_number = 1980 + in.TakeByte();
   unsigned month_number = 1 + in.TakeByte() % 12;
-  year_month_day_last last{year{year_number} / month{month_number} / std::chrono::last};
-  unsigned day_number = 1 + in.TakeByte() % static_cast<unsigned>(last.day());
+  year_month_day_last last_day{year{year_number} / month{month_number} / std::chrono::last};
+  unsigned day_number = 1 + in.TakeByte() % static_cast<unsigned>(last_day.day());
   wfy::platform::DateTime now{year_number, static_cast<int>(month_number), static_cast<int>(day_number),
                               in.TakeByte() % 24, in.TakeByte() % 60, in.TakeByte() % 60};
   std::uint16_t number = static_cast<std::uint16_t>(in.TakeByte() | (in.TakeByte() << 8));
@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char expected_time[16];
   std::snprintf(expected_time, sizeof expected_time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   Expect(time == expected_time, "hh:mm:ss");
-  Expect(wfy::IntText(number) == std::to_string(number), "decimal text of a 16-bit number");
+  Expect(wfy::text::IntText(number) == std::to_string(number), "decimal text of a 16-bit number");
   return 0;
 }

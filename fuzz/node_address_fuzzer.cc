@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AddressTable own;
   own.count = in.TakeByte();
   ShortText remote(in.TakeLine());
-  for (int slot = 0; slot < AddressTable::kSlots && !in.empty(); ++slot) own.slots[slot] = ShortText(in.TakeLine());
+  for (int slot = 0; slot < AddressTable::kSlots && !in.empty(); ++slot) own.slots[static_cast<std::size_t>(slot)] = ShortText(in.TakeLine());
 
   ShortText stripped = remote;
   wfy::config::StripDomain(stripped);
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   int filled = own.count < AddressTable::kSlots ? own.count : AddressTable::kSlots;
   for (int slot = 0; slot < filled; ++slot) {
-    MatchLevel there = wfy::config::CompareZoneNet(remote, own.slots[slot]);
-    MatchLevel back = wfy::config::CompareZoneNet(own.slots[slot], remote);
+    MatchLevel there = wfy::config::CompareZoneNet(remote, own.slots[static_cast<std::size_t>(slot)]);
+    MatchLevel back = wfy::config::CompareZoneNet(own.slots[static_cast<std::size_t>(slot)], remote);
     Expect(there == back, "comparing is symmetric");
   }
   Expect(wfy::config::CompareZoneNet(remote, remote) == wfy::config::kZoneNetMatch, "an address matches itself");
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(chosen == own.slots[0], "no match falls back to slot 1");
   } else {
     bool from_table = false;
-    for (int slot = 0; slot < filled; ++slot) from_table = from_table || chosen == own.slots[slot];
+    for (int slot = 0; slot < filled; ++slot) from_table = from_table || chosen == own.slots[static_cast<std::size_t>(slot)];
     Expect(from_table, "the choice is a filled slot");
     Expect(wfy::config::CompareZoneNet(remote, chosen) == level, "the choice matches as reported");
   }

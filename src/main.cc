@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "console/console_setup.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
-#include "platform/console_setup.h"
+#include "platform/host_file_system.h"
 #include "platform/interruption.h"
 #include "platform/process_setup.h"
-#include "platform/real_file_system.h"
 #include "platform/record_files.h"
 #include "run/run_sequence.h"
 
@@ -19,14 +19,15 @@ int main(int argc, char** argv) {
   // Set only by our tests: makes the fallback for file systems without
   // unnamed temporary files run on any host.
   const char* named_only = std::getenv("WFY_TEST_NAMED_TEMPORARY_FILES");
-  wfy::platform::RealFileSystem fs(wfy::platform::ProcessEnvironment(),
-                                   named_only != nullptr && *named_only != '\0'
-                                       ? wfy::platform::RealFileSystem::TemporaryFiles::kNamedOnly
-                                       : wfy::platform::RealFileSystem::TemporaryFiles::kUnnamedWhereSupported);
-  wfy::platform::RealRecordFiles records(fs, wfy::platform::ProcessEnvironment());
+  const wfy::platform::EnvironmentLookup environment = wfy::platform::ProcessEnvironment();
+  std::unique_ptr<wfy::platform::FileSystem> fs = wfy::platform::MakeHostFileSystem(
+      environment, named_only != nullptr && *named_only != '\0'
+                       ? wfy::platform::TemporaryFiles::kNamedOnly
+                       : wfy::platform::TemporaryFiles::kUnnamedWhereSupported);
+  std::unique_ptr<wfy::platform::RecordFiles> records = wfy::platform::MakeHostRecordFiles(environment);
   wfy::platform::SystemClock clock;
-  std::unique_ptr<wfy::platform::Console> console = wfy::platform::MakeHostConsole();
-  int status = wfy::run::RunWordferry({fs, *console, clock, &records}, args);
+  std::unique_ptr<wfy::console::Console> console = wfy::console::MakeHostConsole();
+  int status = wfy::run::RunWordferry({*fs, *console, clock, records.get()}, args);
   console.reset();
   // A run ended by a signal ends by it too, so that a calling shell loop or
   // make stops as well (POSIX).

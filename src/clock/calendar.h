@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::dates {
 

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "config/text_to_number.h"
-#include "platform/ascii_text.h"
-#include "platform/number_text.h"
+#include "text/text_to_number.h"
+#include "text/ascii_text.h"
+#include "text/number_text.h"
 
 namespace wfy::dates {
 namespace {
 
 ShortText TwoDigits(int value) {
-  ShortText text = IntText(static_cast<std::uint16_t>(value));
+  ShortText text = text::IntText(static_cast<std::uint16_t>(value));
   return text.size() == 1 ? "0" + text : text;
 }
 
@@ -26,7 +26,7 @@ int LastDayOfMonth(int month, int year) {
 
 bool ReadsAsNumber(const ShortText& field) {
   std::int32_t ignored;
-  return config::TextToNumber(field.view(), &ignored);
+  return text::TextToNumber(field.view(), &ignored);
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ void ParseDateArgument(ShortText& text, const platform::DateTime& now) {
     text = "i";
     return;
   }
-  if (EqualIgnoringAsciiCase(text.view(), kCatchUpText)) {
+  if (text::EqualIgnoringAsciiCase(text.view(), kCatchUpText)) {
     text = kCatchUpText;
     return;
   }

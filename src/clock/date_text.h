@@ -3,7 +3,7 @@
 #define WFY_CLOCK_DATE_TEXT_H_
 
 #include "platform/clock.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::dates {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ascii_text.h"
+#include "text/ascii_text.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
 
@@ -25,8 +25,8 @@ void ResolveAlias(platform::FileSystem& fs, const ShortText& alias_path, ShortTe
   bool matched = false;
   ShortText replacement;
   while (!matched && SkipToNextWord(reader)) {
-    ShortText line = TabsToSpaces(reader.ReadLine());
-    TrimLeadingBlanks(line);
+    ShortText line = text::TabsToSpaces(reader.ReadLine());
+    text::TrimLeadingBlanks(line);
     std::size_t blank = line.Find(' ');
     if (blank == std::string::npos) {
       replacement.Clear();
@@ -34,7 +34,7 @@ void ResolveAlias(platform::FileSystem& fs, const ShortText& alias_path, ShortTe
       replacement = line.Sub(0, blank);
       line.Erase(0, blank + 1);
     }
-    TrimLeadingBlanks(line);
+    text::TrimLeadingBlanks(line);
     std::size_t end = line.Find(' ');
     ShortText match = end == std::string::npos ? line : line.Sub(0, end);
     matched = match == address;

@@ -3,7 +3,7 @@
 #define WFY_CONFIG_ADDRESS_ALIAS_H_
 
 #include "platform/file_system.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::config {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/ascii_text.h"
+#include "text/ascii_text.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
 
@@ -18,7 +18,7 @@ constexpr std::size_t kMaxOccurrences = 255;
 // A group ends at its first "]"; a "[" without one takes the rest of the line.
 void RemoveLinePrefix(ShortText& line) {
   while (!line.empty() && (line[0] == ' ' || line[0] == '[')) {
-    TrimLeadingBlanks(line);
+    text::TrimLeadingBlanks(line);
     if (line.empty() || line[0] != '[') continue;
     std::size_t close = line.Find(']');
     line.Erase(0, close == std::string::npos ? line.size() : close + 1);
@@ -32,7 +32,7 @@ ShortText LineValue(const ShortText& line) {
   ShortText value = blank == std::string::npos ? ShortText() : line.Sub(blank + 1);
   std::size_t comment = value.Find(';');
   if (comment != std::string::npos) value.Truncate(comment);
-  TrimBlanks(value);
+  text::TrimBlanks(value);
   return value;
 }
 
@@ -41,16 +41,16 @@ ShortText LineValue(const ShortText& line) {
 void ReadControlFile(ControlValues& values, platform::FileSystem& fs, const ShortText& path,
                      std::span<const std::string_view> keywords) {
   values.keywords.clear();
-  for (std::string_view keyword : keywords) values.keywords.push_back({UpperText(ShortText(keyword)), {}});
+  for (std::string_view keyword : keywords) values.keywords.push_back({text::UpperText(ShortText(keyword)), {}});
   std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, path);
   platform::DosTextReader reader(*file, path.str());
   while (!reader.AtEnd()) {
-    ShortText line = TabsToSpaces(reader.ReadLine());
+    ShortText line = text::TabsToSpaces(reader.ReadLine());
     RemoveLinePrefix(line);
     // The keyword is the line's first word: what comes before its first blank.
     const std::size_t blank = line.Find(' ');
     if (blank == std::string::npos) continue;
-    const ShortText word = UpperText(line.Sub(0, blank));
+    const ShortText word = text::UpperText(line.Sub(0, blank));
     for (auto& [keyword, found] : values.keywords) {
       if (keyword == word && found.size() < kMaxOccurrences) found.push_back(LineValue(line));
     }
@@ -59,7 +59,7 @@ void ReadControlFile(ControlValues& values, platform::FileSystem& fs, const Shor
 }
 
 ShortText ControlValue(const ControlValues& values, std::string_view keyword, std::uint8_t occurrence) {
-  const ShortText wanted = UpperText(ShortText(keyword));
+  const ShortText wanted = text::UpperText(ShortText(keyword));
   for (const auto& [name, found] : values.keywords) {
     if (name != wanted) continue;
     return occurrence >= 1 && occurrence <= found.size() ? found[occurrence - 1] : ShortText();

@@ -34,14 +34,14 @@ std::uint16_t LoadLanguageFile(LanguageTable& table, platform::FileSystem& fs, c
   const auto limit = static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes.size() - 2));
   std::uint16_t count = 0;
   for (std::int16_t i = 0; i < limit; ++i) {
-    if (bytes[i] == '\0') ++count;
+    if (bytes[static_cast<std::size_t>(i)] == '\0') ++count;
   }
   if (count == 0) return 0;
 
   table.offsets.assign(count + 1, 0);
   std::uint16_t text = 0;
   for (std::int16_t i = 0; i < limit; ++i) {
-    if (bytes[i] == '\0') table.offsets[++text] = static_cast<std::uint16_t>(i + 1);
+    if (bytes[static_cast<std::size_t>(i)] == '\0') table.offsets[++text] = static_cast<std::uint16_t>(i + 1);
   }
   table.size = static_cast<std::uint32_t>(bytes.size());
   table.block = std::move(bytes);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/text_to_number.h"
+#include "text/text_to_number.h"
 
 namespace wfy::config {
 namespace {
@@ -23,7 +23,7 @@ ShortText Component(const ShortText& text, std::size_t from, std::size_t to) {
 
 std::int16_t Convert(const ShortText& component, bool mark_failure) {
   std::int32_t value;
-  if (!TextToNumber(component.view(), &value) && mark_failure) return -1;
+  if (!text::TextToNumber(component.view(), &value) && mark_failure) return -1;
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
 }
 
@@ -60,8 +60,8 @@ MatchLevel CompareZoneNet(const ShortText& first, const ShortText& second) {
 
 AkaChoice ChooseOwnAka(const AddressTable& own, const ShortText& remote) {
   int filled = std::min<int>(own.count, AddressTable::kSlots);
-  BestMatch best = FirstBestMatch(filled, [&](int slot) { return CompareZoneNet(remote, own.slots[slot]); });
-  return {best.level, own.slots[best.index < 0 ? 0 : best.index]};
+  BestMatch best = FirstBestMatch(filled, [&](int slot) { return CompareZoneNet(remote, own.slots[static_cast<std::size_t>(slot)]); });
+  return {best.level, own.slots[best.index < 0 ? 0 : static_cast<std::size_t>(best.index)]};
 }
 
 }  // namespace wfy::config

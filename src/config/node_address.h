@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::config {
 

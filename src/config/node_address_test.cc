@@ -147,7 +147,7 @@ TEST(FirstBestMatch, FirstExactElseFirstZoneMatch) {
     std::size_t looked_at = 0;
     BestMatch best = FirstBestMatch(static_cast<int>(c.levels.size()), [&](int i) {
       ++looked_at;
-      return c.levels.at(i);
+      return c.levels.at(static_cast<std::size_t>(i));
     });
     EXPECT_EQ(c.level, best.level);
     EXPECT_EQ(c.index, best.index);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "netmail/netmail_writer.h"
-#include "platform/product.h"
+#include "text/product.h"
 
 namespace wfy::netmail {
 namespace {
@@ -19,22 +19,19 @@ ShortText NulsShown(ShortText text) {
 
 }  // namespace
 
-std::uint8_t PostChatTranscript(platform::FileSystem& fs, int year, const ShortText& partner_name,
-                                const ShortText& partner_address, const ShortText& sysop_name,
-                                const ShortText& own_aka, const ShortText& inbound_dir,
-                                const ShortText& date_text, const ShortText& chat_time,
-                                platform::DosTextReader& transcript_source, MessageNumbers* numbers,
+std::uint8_t PostChatTranscript(platform::FileSystem& fs, MessageNumbers& numbers, const ShortText& inbound_dir,
+                                const ChatPost& chat, platform::DosTextReader& transcript_source,
                                 const std::function<void(bool placed)>& report) {
-  Envelope envelope{.from_name = NulsShown(partner_name),
-                    .from_address = partner_address,
-                    .to_name = sysop_name,
-                    .to_address = own_aka,
+  Envelope envelope{.from_name = NulsShown(chat.partner_name),
+                    .from_address = chat.partner_address,
+                    .to_name = chat.sysop_name,
+                    .to_address = chat.own_aka,
                     .subject = "T-Mail Chat",
-                    .date_text = date_text,
-                    .time_text = chat_time,
-                    .year = year,
+                    .date_text = chat.date_text,
+                    .time_text = chat.chat_time,
+                    .year = chat.year,
                     .attribute = kPrivate};
-  std::unique_ptr<MessageText> message = CreateNetmail(fs, inbound_dir, envelope, numbers);
+  std::unique_ptr<MessageText> message = CreateNetmail(fs, numbers, inbound_dir, envelope);
   if (!message) return 1;
 
   message->WriteLine("");
@@ -47,8 +44,8 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, int year, const ShortT
     message->WriteLine(NulsShown(std::move(piece)).view());
   }
   message->WriteLine("");
-  message->WriteLine(kTearLine);
-  return message->Close(report) ? 0 : 1;
+  message->WriteLine(text::kTearLine);
+  return message->PublishUnderFreeNumber(report) ? 0 : 1;
 }
 
 }  // namespace wfy::netmail

@@ -9,20 +9,18 @@
 #include "netmail/msg_header.h"
 #include "platform/io_failure.h"
 #include "support/fake_host.h"
+#include "support/padded.h"
 
 namespace wfy::netmail {
 namespace {
+
+using testing::Padded;
 
 using testing::FakeFileSystem;
 
 constexpr const char* kInbound = "C:\\FIDO\\NETMAIL\\";
 constexpr const char* kMessage = "C:\\FIDO\\NETMAIL\\1.msg";
 constexpr const char* kKludges = "\x01INTL 2:461/1 2:461/77\r\n\x01PID: Wordferry v6.0\r\n";
-
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
-}
 
 class ChatTranscriptTest : public ::testing::Test {
  protected:
@@ -33,8 +31,18 @@ class ChatTranscriptTest : public ::testing::Test {
     fs_.AddFile("chat.txt", source);
     input_ = platform::OpenForReading(fs_, "chat.txt");
     reader_ = std::make_unique<platform::DosTextReader>(*input_, "chat.txt");
-    return PostChatTranscript(fs_, year_, "Sergey Partner", "2:461/77", "Ivan Sysop", "2:461/1", inbound,
-                              "05/11", "14:22:00", *reader_);
+    return PostChatTranscript(fs_, numbers_, inbound, Chat("Sergey Partner"), *reader_);
+  }
+
+  /// A chat on 5 November at 14:22 of `year_`, from `partner_name` at 2:461/77.
+  ChatPost Chat(const ShortText& partner_name) const {
+    return {.partner_name = partner_name,
+            .partner_address = "2:461/77",
+            .sysop_name = "Ivan Sysop",
+            .own_aka = "2:461/1",
+            .date_text = "05/11",
+            .chat_time = "14:22:00",
+            .year = year_};
   }
 
   /// The message text after the header and kludge lines.
@@ -46,6 +54,7 @@ class ChatTranscriptTest : public ::testing::Test {
   }
 
   FakeFileSystem fs_;
+  MessageNumbers numbers_;
   int year_ = 2003;
   std::unique_ptr<platform::InputFile> input_;
   std::unique_ptr<platform::DosTextReader> reader_;
@@ -103,6 +112,7 @@ TEST_F(ChatTranscriptTest, BodyIsTheSourceUpToTheSeparator) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     fs_ = FakeFileSystem();
+    numbers_ = MessageNumbers();
     fs_.AddFolder(kInbound);
     ASSERT_EQ(0, Post(c.source));
     EXPECT_EQ(c.body, Body());
@@ -114,8 +124,7 @@ TEST_F(ChatTranscriptTest, NulInTheSendersNameIsAQuestionMark) {
   fs_.AddFile("chat.txt", "Hi\r\n");
   input_ = platform::OpenForReading(fs_, "chat.txt");
   reader_ = std::make_unique<platform::DosTextReader>(*input_, "chat.txt");
-  ASSERT_EQ(0, PostChatTranscript(fs_, year_, std::string("Ser\0gey", 7), "2:461/77", "Ivan Sysop", "2:461/1",
-                                  kInbound, "05/11", "14:22:00", *reader_));
+  ASSERT_EQ(0, PostChatTranscript(fs_, numbers_, kInbound, Chat(std::string("Ser\0gey", 7)), *reader_));
   EXPECT_EQ(Padded("Ser?gey", 36), fs_.Contents(kMessage).substr(0, 36));
 }
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <tuple>
 
-#include "platform/ascii_text.h"
-#include "platform/dos_path.h"
+#include "text/ascii_text.h"
+#include "text/path_text.h"
 #include "platform/io_failure.h"
-#include "platform/number_text.h"
+#include "text/number_text.h"
 
 namespace wfy::netmail {
 namespace {
@@ -19,14 +19,14 @@ namespace {
 std::uint16_t ProbeAbove(platform::FileSystem& fs, const ShortText& folder, std::uint16_t number) {
   for (std::uint32_t tries = 0; tries <= 0xFFFF; ++tries) {
     ++number;
-    if (!fs.FileExists(folder + IntText(number) + ".msg")) return number;
+    if (!fs.FileExists(folder + text::IntText(number) + ".msg")) return number;
   }
   return 0;
 }
 
 // Names ignore letter case, so folders are remembered by their capitals.
 std::string FolderKey(const ShortText& folder) {
-  return UpperText(folder).str();
+  return text::UpperText(folder).str();
 }
 
 // The number a name stands for when it is one the probe could find: the
@@ -36,7 +36,7 @@ bool MessageNumberOf(std::string_view name, std::uint16_t* number) {
   if (dot == std::string_view::npos || dot == 0 || dot > 5) return false;
   std::string_view digits = name.substr(0, dot);
   std::string_view suffix = name.substr(dot);
-  if (!EqualIgnoringAsciiCase(suffix, ".msg")) return false;
+  if (!text::EqualIgnoringAsciiCase(suffix, ".msg")) return false;
   if (digits.size() > 1 && digits[0] == '0') return false;
   std::uint32_t value = 0;
   for (char c : digits) {
@@ -53,7 +53,7 @@ bool MessageNumberOf(std::string_view name, std::uint16_t* number) {
 // existing parent, 0 when it cannot be found), nothing when the folder is
 // there and the count goes on from lastread.
 std::optional<std::uint16_t> SettleFolder(platform::FileSystem& fs, ShortText& folder) {
-  platform::DropTrailingSeparator(folder);
+  text::DropTrailingSeparator(folder);
   switch (fs.LookupEntry(folder)) {
     case platform::EntryLookup::kFileNotFound:
       folder.Push('\\');
@@ -98,10 +98,6 @@ std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
   return ProbeAbove(fs, folder, ReadLastRead(fs, folder));
 }
 
-std::uint16_t NextNumberAfterTaken(platform::FileSystem& fs, const ShortText& folder, std::uint16_t taken) {
-  return ProbeAbove(fs, folder, taken);
-}
-
 MessageNumbers::Folder* MessageNumbers::Known(platform::FileSystem& fs, const ShortText& folder) {
   Folder& known = folders_[FolderKey(folder)];
   if (known.listed) return &known;
@@ -115,7 +111,7 @@ MessageNumbers::Folder* MessageNumbers::Known(platform::FileSystem& fs, const Sh
   for (const std::string& name : names) {
     std::uint16_t number = 0;
     if (MessageNumberOf(name, &number)) known.state[number] = kNamePresent;
-    if (EqualIgnoringAsciiCase(name, "lastread")) known.lastread_named = true;
+    if (text::EqualIgnoringAsciiCase(name, "lastread")) known.lastread_named = true;
   }
   known.listed = true;
   return &known;
@@ -130,7 +126,7 @@ std::uint16_t MessageNumbers::FreeAbove(platform::FileSystem& fs, const ShortTex
     if (state == kUsed) continue;
     // A name cut at 255 bytes would reach another file: the probe refuses it
     // in FileExists, and so does the memory of the folder.
-    ShortText name = folder + IntText(number) + ".msg";
+    ShortText name = folder + text::IntText(number) + ".msg";
     if (name.cut()) platform::CheckIo(platform::DosError::kPathNotFound, "finding", name.view());
     if (state == kNamePresent) state = fs.FileExists(name) ? kUsed : kFree;
     if (state != kUsed) return number;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::netmail {
 
@@ -22,14 +22,11 @@ std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder);
 /// lastread whose "N.msg" is free (16-bit, so 65535 is followed by 0), 1 when
 /// the folder's entry is missing but its parent exists, and 0 (no number) when
 /// the lookup fails otherwise or the count wraps to 0. `folder` is normalised
-/// to end with exactly one backslash whenever a number is returned.
+/// to end with exactly one backslash whenever a number is returned. This plain
+/// probe asks the file system about every number; messages are numbered
+/// through MessageNumbers, which answers as it does.
 std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder);
 
-/// The number to try when "N.msg" for `taken` turned out to be there when the
-/// message was put in place (another run, the tosser): the probe goes on
-/// upward from it as NextMessageNumber's does. 0 when the count wraps to 0.
-/// `folder` ends with a backslash.
-std::uint16_t NextNumberAfterTaken(platform::FileSystem& fs, const ShortText& folder, std::uint16_t taken);
 /// What one run knows of the numbers in use in its mail folders, so that
 /// posting many messages reads each folder once instead of probing every
 /// number again for every message. It answers exactly as NextMessageNumber's

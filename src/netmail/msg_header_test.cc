@@ -1,4 +1,5 @@
 #include "netmail/msg_header.h"
+#include "support/padded.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,7 @@
 namespace wfy::netmail {
 namespace {
 
-// `text` followed by zero bytes up to `width`.
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
-}
+using testing::Padded;
 
 TEST(EncodeMsgHeader, EveryFieldAtItsOffsetLowByteFirst) {
   MsgHeader header;

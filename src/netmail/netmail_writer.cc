@@ -6,15 +6,15 @@
 #include <utility>
 
 #include "config/node_address.h"
-#include "config/text_to_number.h"
+#include "text/text_to_number.h"
 #include "netmail/message_number.h"
 #include "netmail/msg_header.h"
-#include "platform/dos_path.h"
+#include "text/path_text.h"
 #include "platform/dos_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
-#include "platform/number_text.h"
-#include "platform/product.h"
+#include "text/number_text.h"
+#include "text/product.h"
 
 namespace wfy::netmail {
 namespace {
@@ -35,12 +35,12 @@ std::string Kludge(std::string_view content) {
 
 }  // namespace
 
-MessageText::MessageText(platform::FileSystem& fs, ShortText folder, std::uint16_t number,
-                         std::unique_ptr<platform::AsideFile> file, MessageNumbers* numbers)
+MessageText::MessageText(platform::FileSystem& fs, MessageNumbers& numbers, ShortText folder, std::uint16_t number,
+                         std::unique_ptr<platform::AsideFile> file)
     : fs_(fs),
       folder_(std::move(folder)),
       number_(number),
-      path_(folder_ + IntText(number) + ".msg"),
+      path_(folder_ + text::IntText(number) + ".msg"),
       file_(std::move(file)),
       numbers_(numbers) {}
 
@@ -58,7 +58,7 @@ void MessageText::WriteLine(std::string_view text) {
   Write(line);
 }
 
-bool MessageText::Close(const std::function<void(bool placed)>& report) {
+bool MessageText::PublishUnderFreeNumber(const std::function<void(bool placed)>& report) {
   if (!file_) platform::CheckIo(platform::DosError::kFileNotOpen, "closing", path_.view());
   // A signal that came while the message was written drops it; one that
   // comes from here on waits until the message is in place and reported.
@@ -69,7 +69,7 @@ bool MessageText::Close(const std::function<void(bool placed)>& report) {
   if (report) report(placed);
   if (!flushed.ok()) {
     ShortText folder = folder_;
-    platform::DropTrailingSeparator(folder);
+    text::DropTrailingSeparator(folder);
     platform::CheckIo(platform::IoStatus(platform::DosError::kDiskWriteError, flushed.host_error()), "flushing",
                       folder.view());
   }
@@ -90,12 +90,12 @@ bool MessageText::Place() {
     }
     if (!taken) {
       file_.reset();
-      if (numbers_) numbers_->MarkUsed(folder_, number_);
+      numbers_.MarkUsed(folder_, number_);
       return true;
     }
-    number_ = numbers_ ? numbers_->NextAfterTaken(fs_, folder_, number_) : NextNumberAfterTaken(fs_, folder_, number_);
+    number_ = numbers_.NextAfterTaken(fs_, folder_, number_);
     if (number_ == 0) break;
-    path_ = folder_ + IntText(number_) + ".msg";
+    path_ = folder_ + text::IntText(number_) + ".msg";
   }
   file_.reset();
   return false;
@@ -104,14 +104,14 @@ bool MessageText::Place() {
 ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, int year) {
   ShortText text = date_text.Sub(0, 2) + " ";
   std::int32_t month = 0;
-  config::TextToNumber(date_text.Sub(3, 5).view(), &month);
+  text::TextToNumber(date_text.Sub(3, 5).view(), &month);
   std::uint8_t month_byte = static_cast<std::uint8_t>(month);
   if (month_byte >= 1 && month_byte <= 12) {
     text += kMonthNames[month_byte - 1];
   } else {
     text = "???";
   }
-  ShortText year_text = IntText(static_cast<std::uint16_t>(year));
+  ShortText year_text = text::IntText(static_cast<std::uint16_t>(year));
   text.Push(' ');
   text += year_text.Sub(year_text.size() >= 2 ? year_text.size() - 2 : 0);
   text += std::string_view("  ");
@@ -119,10 +119,10 @@ ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, 
   return text;
 }
 
-std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const ShortText& folder,
-                                           const Envelope& envelope, MessageNumbers* numbers) {
+std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, MessageNumbers& numbers,
+                                           const ShortText& folder, const Envelope& envelope) {
   ShortText working_folder = folder;
-  std::uint16_t number = numbers ? numbers->Next(fs, working_folder) : NextMessageNumber(fs, working_folder);
+  std::uint16_t number = numbers.Next(fs, working_folder);
   if (number == 0) return nullptr;
 
   config::NodeAddress dest = config::ParseNodeAddress(envelope.to_address);
@@ -144,16 +144,16 @@ std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const Short
 
   std::unique_ptr<platform::AsideFile> file;
   if (platform::IoStatus status = fs.CreateAside(working_folder, &file); !status.ok()) {
-    platform::CheckIo(status, "creating", (working_folder + IntText(number) + ".msg").view());
+    platform::CheckIo(status, "creating", (working_folder + text::IntText(number) + ".msg").view());
   }
-  auto text = std::make_unique<MessageText>(fs, working_folder, number, std::move(file), numbers);
+  auto text = std::make_unique<MessageText>(fs, numbers, working_folder, number, std::move(file));
 
   text->Write(EncodeMsgHeader(header));
   text->WriteLine(Kludge("INTL " + Signed(dest.zone) + ":" + Signed(dest.net) + "/" + Signed(dest.node) + " " +
                          Signed(orig.zone) + ":" + Signed(orig.net) + "/" + Signed(orig.node)));
   if (dest.point != 0) text->WriteLine(Kludge("TOPT " + Signed(dest.point)));
   if (orig.point != 0) text->WriteLine(Kludge("FMPT " + Signed(orig.point)));
-  text->WriteLine(Kludge("PID: " + std::string(kProductName)));
+  text->WriteLine(Kludge("PID: " + std::string(text::kProductName)));
   return text;
 }
 

@@ -9,7 +9,7 @@
 
 #include "netmail/message_number.h"
 #include "platform/file_system.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::netmail {
 
@@ -29,16 +29,16 @@ struct Envelope {
 };
 
 /// A new message, written aside in its folder: no mailer, tosser or editor
-/// sees it before Close puts it in place whole. A write that fails drops it
-/// and throws IoFailure with the failure's code; a message dropped without
-/// Close (a run ended by an exception while the body was written) leaves
-/// nothing behind either.
+/// sees it before PublishUnderFreeNumber puts it in place whole. A write that
+/// fails drops it and throws IoFailure with the failure's code; a message
+/// dropped unpublished (a run ended by an exception while the body was
+/// written) leaves nothing behind either.
 class MessageText {
  public:
-  /// `folder` ends with a backslash; `number` is the one chosen for the
-  /// message. `numbers`, when given, is the run's memory of the folder.
-  MessageText(platform::FileSystem& fs, ShortText folder, std::uint16_t number,
-              std::unique_ptr<platform::AsideFile> file, MessageNumbers* numbers = nullptr);
+  /// `numbers` is the run's memory of the folder's numbers; `folder` ends
+  /// with a backslash; `number` is the one chosen for the message.
+  MessageText(platform::FileSystem& fs, MessageNumbers& numbers, ShortText folder, std::uint16_t number,
+              std::unique_ptr<platform::AsideFile> file);
   MessageText(const MessageText&) = delete;
   MessageText& operator=(const MessageText&) = delete;
 
@@ -47,23 +47,24 @@ class MessageText {
   /// Appends `text` and CR LF.
   void WriteLine(std::string_view text);
   /// Flushes the message to disk and puts it in place under its number; when
-  /// that name has been taken meanwhile, under the next free number above it.
-  /// An existing file is never replaced. Then flushes the folder, so that the
-  /// name survives a power cut, and calls `report` with the outcome. False
-  /// when no number is left: the message is then dropped. From the flush
-  /// until `report` returns, no interruption ends the run, so that a message
-  /// in place is always reported (the next check afterwards ends it). When
-  /// the folder's flush fails, the message is in place: `report` is told so,
-  /// and then Close throws IoFailure 101 naming the folder. Writing afterwards
-  /// throws IoFailure 103 (file not open).
-  [[nodiscard]] bool Close(const std::function<void(bool placed)>& report = {});
+  /// that name has been taken meanwhile, renumbers it to the next free number
+  /// above (path() follows) and tries again. An existing file is never
+  /// replaced. Then flushes the folder, so that the name survives a power
+  /// cut, and calls `report` with the outcome. False when no number is left:
+  /// the message is then dropped. From the flush until `report` returns, no
+  /// interruption ends the run, so that a message in place is always
+  /// reported (the next check afterwards ends it). When the folder's flush
+  /// fails, the message is in place: `report` is told so, and then this
+  /// throws IoFailure 101 naming the folder. Writing afterwards throws
+  /// IoFailure 103 (file not open).
+  [[nodiscard]] bool PublishUnderFreeNumber(const std::function<void(bool placed)>& report = {});
 
   /// The message's path text as built from the folder ("C:\MAIL\3.msg").
   const ShortText& path() const { return path_; }
   bool is_open() const { return file_ != nullptr; }
 
  private:
-  /// Close's publication under the first free number; false when none is left.
+  /// The publication under the first free number; false when none is left.
   bool Place();
 
   platform::FileSystem& fs_;
@@ -71,17 +72,18 @@ class MessageText {
   std::uint16_t number_;
   ShortText path_;
   std::unique_ptr<platform::AsideFile> file_;
-  MessageNumbers* numbers_;
+  MessageNumbers& numbers_;
 };
 
 /// Creates the next numbered message in `folder` (with or without a trailing
-/// backslash): the header from the envelope, then the INTL, TOPT, FMPT and PID
-/// kludge lines. Returns the message, open after the kludges, or null when the
-/// folder yields no number (nothing is created). The origin's zone, net or
+/// backslash), numbered through the run's `numbers`: the header from the
+/// envelope, then the INTL, TOPT, FMPT and PID kludge lines. Returns the
+/// message, open after the kludges, or null when the folder yields no number
+/// (nothing is created). The origin's zone, net or
 /// node that does not parse takes the destination's value. A message that
 /// cannot be started or written throws IoFailure naming its path.
-std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, const ShortText& folder,
-                                           const Envelope& envelope, MessageNumbers* numbers = nullptr);
+std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, MessageNumbers& numbers,
+                                           const ShortText& folder, const Envelope& envelope);
 
 /// The header's date text, "dd Mon yy  hh:mm:ss": the day as `date_text`
 /// holds it, the month from its digits after the "/" ("???" in place of day

@@ -11,18 +11,17 @@
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "support/fake_host.h"
+#include "support/interruption_scope.h"
+#include "support/padded.h"
 
 namespace wfy::netmail {
 namespace {
 
+using testing::Padded;
+
 using testing::FakeFileSystem;
 
 constexpr const char* kFolder = "C:\\FIDO\\NETMAIL";
-
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(width, '\0');
-  return text;
-}
 
 // A chat from the partner to the sysop, dated 5 November 2003, 14:22:07.
 Envelope ChatEnvelope(const char* from_address, const char* to_address) {
@@ -48,12 +47,13 @@ class NetmailWriterTest : public ::testing::Test {
     Envelope envelope = ChatEnvelope(from_address, to_address);
     envelope.from_name = from_name;
     envelope.attribute = attribute;
-    std::unique_ptr<MessageText> message = CreateNetmail(fs_, kFolder, envelope);
+    std::unique_ptr<MessageText> message = CreateNetmail(fs_, numbers_, kFolder, envelope);
     EXPECT_NE(nullptr, message);
     return message;
   }
 
   FakeFileSystem fs_;
+  MessageNumbers numbers_;
 };
 
 TEST_F(NetmailWriterTest, WholeFileForOneMessage) {
@@ -61,7 +61,7 @@ TEST_F(NetmailWriterTest, WholeFileForOneMessage) {
   ASSERT_NE(nullptr, message);
   EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\1.msg"), message->path());
   message->WriteLine("Hello");
-  EXPECT_TRUE(message->Close());
+  EXPECT_TRUE(message->PublishUnderFreeNumber());
 
   const std::string expected = Padded("Sergey Partner", 36)           // 0 fromUserName
                                + Padded("Ivan Sysop", 36)             // 36 toUserName
@@ -116,10 +116,11 @@ TEST_F(NetmailWriterTest, AddressesInHeaderAndKludges) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     fs_ = FakeFileSystem();
+    numbers_ = MessageNumbers();
     fs_.AddFolder(kFolder);
     auto message = Create(c.from, c.to);
     ASSERT_NE(nullptr, message);
-    EXPECT_TRUE(message->Close());
+    EXPECT_TRUE(message->PublishUnderFreeNumber());
     std::string bytes = fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg");
     ASSERT_GE(bytes.size(), kMsgHeaderSize);
     EXPECT_EQ(c.net_node, bytes.substr(166, 10));
@@ -130,28 +131,28 @@ TEST_F(NetmailWriterTest, AddressesInHeaderAndKludges) {
 
 TEST_F(NetmailWriterTest, LongNameIsCutToItsField) {
   const std::string name(50, 'N');
-  EXPECT_TRUE(Create("2:461/77", "2:461/1", name)->Close());
+  EXPECT_TRUE(Create("2:461/77", "2:461/1", name)->PublishUnderFreeNumber());
   std::string bytes = fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg");
   EXPECT_EQ(Padded(name.substr(0, 35), 36), bytes.substr(0, 36));
   EXPECT_EQ(Padded("Ivan Sysop", 36), bytes.substr(36, 36));
 }
 
 TEST_F(NetmailWriterTest, AttributeIsStoredUnchanged) {
-  EXPECT_TRUE(Create("2:461/77", "2:461/1", "A", 257)->Close());
+  EXPECT_TRUE(Create("2:461/77", "2:461/1", "A", 257)->PublishUnderFreeNumber());
   EXPECT_EQ(std::string("\x01\x01", 2), fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg").substr(186, 2));
 }
 
-TEST_F(NetmailWriterTest, MessageIsInvisibleUntilClosedAndNeverReplacesAFile) {
+TEST_F(NetmailWriterTest, MessageIsInvisibleUntilPublishedAndNeverReplacesAFile) {
   fs_.AddFile("C:\\FIDO\\NETMAIL\\1.msg", "old");
   auto second = Create("2:461/77", "2:461/1");
   second->WriteLine("second");
   EXPECT_EQ(std::vector<std::string>{"1.msg"}, fs_.FilesIn(kFolder));
-  // Both choose 2; whichever is closed first takes it, the other moves on.
+  // Both choose 2; whichever is published first takes it, the other moves on.
   auto third = Create("2:461/77", "2:461/1");
   EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\2.msg"), third->path());
   third->WriteLine("third");
-  EXPECT_TRUE(third->Close());
-  EXPECT_TRUE(second->Close());
+  EXPECT_TRUE(third->PublishUnderFreeNumber());
+  EXPECT_TRUE(second->PublishUnderFreeNumber());
   EXPECT_EQ(ShortText("C:\\FIDO\\NETMAIL\\3.msg"), second->path());
   EXPECT_EQ("old", fs_.Contents("C:\\FIDO\\NETMAIL\\1.msg"));
   EXPECT_TRUE(fs_.Contents("C:\\FIDO\\NETMAIL\\2.msg").ends_with("third\r\n"));
@@ -176,13 +177,14 @@ TEST_F(NetmailWriterTest, NumberTakenMeanwhileGivesTheNextFreeOne) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     fs_ = FakeFileSystem();
+    numbers_ = MessageNumbers();
     fs_.AddFolder(kFolder);
     if (*c.lastread) fs_.AddFile("C:\\FIDO\\NETMAIL\\lastread", c.lastread);
     for (const std::string& name : c.there) fs_.AddFile(std::string(kFolder) + "\\" + name, "x", true);
     for (const std::string& name : c.taken) fs_.TakeBeforePublish(std::string(kFolder) + "\\" + name);
     auto message = Create("2:461/77", "2:461/1");
     message->WriteLine("mine");
-    bool published = message->Close();
+    bool published = message->PublishUnderFreeNumber();
     EXPECT_EQ(*c.published != '\0', published);
     if (published) {
       EXPECT_EQ(ShortText(std::string(kFolder) + "\\" + c.published), message->path());
@@ -201,9 +203,10 @@ TEST_F(NetmailWriterTest, NumberTakenMeanwhileGivesTheNextFreeOne) {
 // is done.
 TEST_F(NetmailWriterTest, MessageInPlaceIsReportedAfterItsFolderIsFlushed) {
   auto message = Create("2:461/77", "2:461/1");
+  testing::InterruptionScope interruption;
   fs_.InterruptAtPublish(SIGINT);
   bool reported = false;
-  bool placed = message->Close([&](bool in_place) {
+  bool placed = message->PublishUnderFreeNumber([&](bool in_place) {
     reported = in_place;
     platform::CheckInterrupted();  // as a write of the report would
     fs_.Note("report");
@@ -216,16 +219,16 @@ TEST_F(NetmailWriterTest, MessageInPlaceIsReportedAfterItsFolderIsFlushed) {
             std::vector<std::string>(journal.end() - 3, journal.end()));
   // The run ends at the next check after the report.
   EXPECT_THROW(platform::CheckInterrupted(), platform::Interrupted);
-  platform::SimulateInterruption(0);
 }
 
 TEST_F(NetmailWriterTest, SignalBeforeTheFlushDropsTheMessageUnreported) {
   auto message = Create("2:461/77", "2:461/1");
   message->WriteLine("half");
-  platform::SimulateInterruption(SIGTERM);
   bool reported = false;
-  EXPECT_THROW((void)message->Close([&](bool) { reported = true; }), platform::Interrupted);
-  platform::SimulateInterruption(0);
+  {
+    testing::InterruptionScope sigterm(SIGTERM);
+    EXPECT_THROW((void)message->PublishUnderFreeNumber([&](bool) { reported = true; }), platform::Interrupted);
+  }
   EXPECT_FALSE(reported);
   message.reset();
   EXPECT_EQ(std::vector<std::string>{}, fs_.FilesIn(kFolder));
@@ -237,7 +240,7 @@ TEST_F(NetmailWriterTest, FailedFolderFlushReportsTheMessageThenStops) {
   fs_.FailFolderFlush(platform::DosError::kDiskWriteError);
   bool reported = false;
   try {
-    (void)message->Close([&](bool in_place) { reported = in_place; });
+    (void)message->PublishUnderFreeNumber([&](bool in_place) { reported = in_place; });
     ADD_FAILURE() << "no IoFailure";
   } catch (const platform::IoFailure& failure) {
     EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
@@ -249,9 +252,9 @@ TEST_F(NetmailWriterTest, FailedFolderFlushReportsTheMessageThenStops) {
 }
 
 TEST_F(NetmailWriterTest, NoNumberCreatesNothing) {
-  EXPECT_EQ(nullptr, CreateNetmail(fs_, "C:\\NO\\SUCH", ChatEnvelope("2:461/77", "2:461/1")));
+  EXPECT_EQ(nullptr, CreateNetmail(fs_, numbers_, "C:\\NO\\SUCH", ChatEnvelope("2:461/77", "2:461/1")));
   fs_.AddFile("C:\\FIDO\\NETMAIL\\lastread", "\xFF\xFF");
-  EXPECT_EQ(nullptr, CreateNetmail(fs_, kFolder, ChatEnvelope("2:461/77", "2:461/1")));
+  EXPECT_EQ(nullptr, CreateNetmail(fs_, numbers_, kFolder, ChatEnvelope("2:461/77", "2:461/1")));
   EXPECT_EQ(std::vector<std::string>{"lastread"}, fs_.FilesIn(kFolder));
 }
 
@@ -259,7 +262,7 @@ TEST_F(NetmailWriterTest, FolderThatCannotTakeAFileStopsTheRunNamingTheMessage) 
   fs_.AddFile("C:\\FIDO\\FILE", "not a folder");
   std::unique_ptr<MessageText> message;
   try {
-    message = CreateNetmail(fs_, "C:\\FIDO\\FILE\\", ChatEnvelope("2:461/77", "2:461/1"));
+    message = CreateNetmail(fs_, numbers_, "C:\\FIDO\\FILE\\", ChatEnvelope("2:461/77", "2:461/1"));
     ADD_FAILURE() << "no IoFailure";
   } catch (const platform::IoFailure& failure) {
     EXPECT_EQ(platform::DosError::kPathNotFound, failure.code);
@@ -277,12 +280,14 @@ TEST_F(NetmailWriterTest, FailedWriteRemovesThePartialMessage) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     fs_ = FakeFileSystem();
+    numbers_ = MessageNumbers();
     fs_.AddFile("C:\\FIDO\\NETMAIL\\1.msg", "old");
     fs_.FailWrite(c.failing_write, platform::DosError::kDiskWriteError);
     try {
-      std::unique_ptr<MessageText> message = CreateNetmail(fs_, kFolder, ChatEnvelope("2:461/77", "2:461/1.3"));
+      std::unique_ptr<MessageText> message =
+          CreateNetmail(fs_, numbers_, kFolder, ChatEnvelope("2:461/77", "2:461/1.3"));
       message->WriteLine("body");
-      (void)message->Close();
+      (void)message->PublishUnderFreeNumber();
       ADD_FAILURE() << "no IoFailure";
     } catch (const platform::IoFailure& failure) {
       EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
@@ -317,14 +322,15 @@ class SyncFailingFileSystem : public FakeFileSystem {
   };
 };
 
-TEST(NetmailWriterClose, FailedFlushLeavesNoMessage) {
+TEST(NetmailWriterPublish, FailedFlushLeavesNoMessage) {
   SyncFailingFileSystem fs;
   fs.AddFolder(kFolder);
-  std::unique_ptr<MessageText> message = CreateNetmail(fs, kFolder, ChatEnvelope("2:461/77", "2:461/1"));
+  MessageNumbers numbers;
+  std::unique_ptr<MessageText> message = CreateNetmail(fs, numbers, kFolder, ChatEnvelope("2:461/77", "2:461/1"));
   ASSERT_NE(nullptr, message);
   message->WriteLine("body");
   try {
-    (void)message->Close();
+    (void)message->PublishUnderFreeNumber();
     ADD_FAILURE() << "no IoFailure";
   } catch (const platform::IoFailure& failure) {
     EXPECT_EQ(platform::DosError::kDiskWriteError, failure.code);
@@ -334,7 +340,7 @@ TEST(NetmailWriterClose, FailedFlushLeavesNoMessage) {
   EXPECT_EQ(0, fs.AsideFiles());
 }
 
-TEST_F(NetmailWriterTest, MessageDroppedWithoutCloseIsRemoved) {
+TEST_F(NetmailWriterTest, MessageDroppedUnpublishedIsRemoved) {
   Create("2:461/77", "2:461/1")->WriteLine("half a body");
   EXPECT_TRUE(fs_.FilesIn(kFolder).empty());
   EXPECT_EQ(0, fs_.AsideFiles());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::platform {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/io_failure.h"
-#include "platform/real_file_system.h"
+#include "platform/host_file_system.h"
 #include "support/chat_log_model.h"
 #include "support/fake_host.h"
 
@@ -63,7 +63,7 @@ class HostFile {
   HostFile& operator=(const HostFile&) = delete;
 
   /// Opens the file for reading as the program does.
-  std::unique_ptr<InputFile> Open() { return OpenForReading(files_, ShortText(path_.string())); }
+  std::unique_ptr<InputFile> Open() { return OpenForReading(*files_, ShortText(path_.string())); }
   std::string text() const { return path_.string(); }
   void Append(std::string_view bytes) { Write(bytes, std::ios::app); }
   void CutTo(std::size_t size) { std::filesystem::resize_file(path_, size); }
@@ -75,7 +75,7 @@ class HostFile {
   }
 
   std::filesystem::path path_;
-  RealFileSystem files_;
+  std::unique_ptr<FileSystem> files_ = MakeHostFileSystem();
 };
 
 // Hands the bytes out in reads of random sizes, the way a pipe or a slow disk
@@ -164,7 +164,7 @@ TEST(DosTextReader, LinesCrossingTheBufferStayWhole) {
   std::string bytes;
   std::vector<std::string> expected;
   for (int i = 0; bytes.size() < 2 * DosTextReader::kBufferSize; ++i) {
-    std::string line = "line " + std::to_string(i) + std::string(i % 7, '.');
+    std::string line = "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 7), '.');
     bytes += line + "\r\n";
     expected.push_back(line);
   }
@@ -177,7 +177,7 @@ TEST(DosTextReader, SkipsToTheNextLineWithAPrefixAcrossRefills) {
   std::string bytes;
   std::vector<std::string> separators;
   for (int i = 0; bytes.size() < 2 * DosTextReader::kBufferSize; ++i) {
-    std::string line = i % 97 == 0 ? "--- " + std::to_string(i) : std::string(i % 13, 'x') + "-" + std::to_string(i);
+    std::string line = i % 97 == 0 ? "--- " + std::to_string(i) : std::string(static_cast<std::size_t>(i % 13), 'x') + "-" + std::to_string(i);
     if (i % 97 == 0) separators.push_back(line);
     bytes += line + (i % 5 == 0 ? "\r" : "\r\n");
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "text/path_text.h"
+
 namespace wfy::platform {
 
 namespace {
@@ -28,10 +30,6 @@ IoStatus FileSystem::OpenRead(const ShortText& path, std::unique_ptr<InputFile>*
 
 IoStatus FileSystem::CreateNew(const ShortText& path, std::unique_ptr<OutputFile>* file) {
   return DoCreateNew(Whole(path, "creating"), file);
-}
-
-IoStatus FileSystem::CreateOrReplace(const ShortText& path, std::unique_ptr<OutputFile>* file) {
-  return DoCreateOrReplace(Whole(path, "creating"), file);
 }
 
 IoStatus FileSystem::OpenAppend(const ShortText& path, std::unique_ptr<OutputFile>* file) {
@@ -72,6 +70,11 @@ IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes
     bytes->append(buffer, got);
   }
   return file->Close();
+}
+
+bool DirectoryExists(FileSystem& fs, ShortText path) {
+  text::DropTrailingSeparator(path);
+  return fs.DirectoryExists(path);
 }
 
 }  // namespace wfy::platform

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/io_failure.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::platform {
 
@@ -88,9 +88,6 @@ class FileSystem {
   /// Creates a new file; an existing one (in any letter case) is never
   /// replaced and gives kAccessDenied.
   IoStatus CreateNew(const ShortText& path, std::unique_ptr<OutputFile>* file);
-  /// Creates a file, replacing a regular file that is there; a folder or a
-  /// read-only file gives kAccessDenied.
-  IoStatus CreateOrReplace(const ShortText& path, std::unique_ptr<OutputFile>* file);
   /// Opens an existing regular file for writing at its end; a read-only file
   /// gives kAccessDenied.
   IoStatus OpenAppend(const ShortText& path, std::unique_ptr<OutputFile>* file);
@@ -117,7 +114,6 @@ class FileSystem {
   virtual EntryLookup DoLookupEntry(std::string_view path) = 0;
   virtual IoStatus DoOpenRead(std::string_view path, std::unique_ptr<InputFile>* file) = 0;
   virtual IoStatus DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
-  virtual IoStatus DoCreateOrReplace(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
   virtual IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) = 0;
   virtual IoStatus DoDelete(std::string_view path) = 0;
   virtual IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) = 0;
@@ -131,6 +127,10 @@ class FileSystem {
 /// Reads a whole file into `bytes`, but no more than `limit` bytes: a caller
 /// that only needs to know a file is too long asks for one byte more than it takes.
 IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes, std::size_t limit);
+
+/// True when `path` names a folder that can be entered; one trailing
+/// separator is ignored, so the empty text and a lone "\" are true.
+bool DirectoryExists(FileSystem& fs, ShortText path);
 
 }  // namespace wfy::platform
 

@@ -11,17 +11,21 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
-
-#include "platform/ascii_text.h"
 #include "platform/file_system.h"
-#include "platform/real_file_system.h"
+#include "platform/host_file_system.h"
 #include "platform/record_files.h"
 #include "support/fake_host.h"
+#include "text/ascii_text.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/windows/windows_record_files.h"
+#else
+#include <sys/stat.h>
+
+#include "platform/posix/posix_record_files.h"
+#endif
 
 namespace wfy::platform {
 namespace {
@@ -88,17 +92,24 @@ class FakeSubject : public Subject {
   testing::FakeRecordFiles records_{fake_};
 };
 
+#ifdef _WIN32
+constexpr const char* kHostName = "Windows";
+using HostRecordFiles = WindowsRecordFiles;
+#else
+constexpr const char* kHostName = "Posix";
+using HostRecordFiles = PosixRecordFiles;
+#endif
+
 // The host's own file system in a fresh temporary folder that is drive C
 // (WFY_DRIVE_C). Windows has drives of its own: there the table's Q: becomes
 // a drive letter the system does not have.
-class RealSubject : public Subject {
+class HostSubject : public Subject {
  public:
-  RealSubject()
+  explicit HostSubject(TemporaryFiles temporary_files = TemporaryFiles::kUnnamedWhereSupported)
       : root_(fs::temp_directory_path() / ("wfy-contract-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                                            std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
-        real_([this](const char* name) -> const char* {
-          return std::string_view(name) == "WFY_DRIVE_C" ? root_text_.c_str() : nullptr;
-        }) {
+        real_(MakeHostFileSystem(Drives(), temporary_files)),
+        records_(Drives(), (root_ / "state" / "wfy").string()) {
     fs::remove_all(root_);
     fs::create_directories(root_);
     root_text_ = root_.string();
@@ -123,7 +134,7 @@ class RealSubject : public Subject {
       }
     }
   }
-  ~RealSubject() override {
+  ~HostSubject() override {
     std::error_code ignored;
     for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
          it.increment(ignored)) {
@@ -131,7 +142,7 @@ class RealSubject : public Subject {
     }
     fs::remove_all(root_, ignored);
   }
-  FileSystem& files() override { return real_; }
+  FileSystem& files() override { return *real_; }
   std::vector<std::string> Names(const std::string& folder) override {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(HostPath(folder))) {
@@ -173,10 +184,17 @@ class RealSubject : public Subject {
     return root_ / dos.substr(3);  // after "C:\"
   }
 
+  /// Drive C is the temporary folder.
+  EnvironmentLookup Drives() {
+    return [this](const char* name) -> const char* {
+      return std::string_view(name) == "WFY_DRIVE_C" ? root_text_.c_str() : nullptr;
+    };
+  }
+
   fs::path root_;
   std::string root_text_;
-  RealFileSystem real_;
-  RealRecordFiles records_{real_, (root_ / "state" / "wfy").string()};
+  std::unique_ptr<FileSystem> real_;
+  HostRecordFiles records_;
   bool special_ = false;
 };
 
@@ -186,7 +204,11 @@ const struct Implementation {
   std::function<std::unique_ptr<Subject>()> make;
 } kImplementations[] = {
     {"Fake", [] { return std::make_unique<FakeSubject>(); }},
-    {"Real", [] { return std::make_unique<RealSubject>(); }},
+    {kHostName, [] { return std::make_unique<HostSubject>(); }},
+#ifndef _WIN32
+    // Where unnamed files cannot be made, named ones aside stand in.
+    {"PosixNamedTemporaryFiles", [] { return std::make_unique<HostSubject>(TemporaryFiles::kNamedOnly); }},
+#endif
 };
 
 class FileSystemContract : public ::testing::TestWithParam<Implementation> {
@@ -213,7 +235,9 @@ TEST_P(FileSystemContract, LookupEntryTellsThreeOutcomes) {
       {"c:\\fido\\netmail\\5.msg", EntryLookup::kFound},
       {"C:\\FIDO\\PIPE", EntryLookup::kFound},
       {"C:", EntryLookup::kFound},  // the drive's root folder
+      {"C:\\", EntryLookup::kFound},
       {"C:\\FIDO\\NONE.MSG", EntryLookup::kFileNotFound},
+      {"c:\\fido\\netmail\\none.msg", EntryLookup::kFileNotFound},  // in a folder of another letter case
       {"C:\\NONE\\1.MSG", EntryLookup::kOtherFailure},
       {"C:\\FIDO\\RO.TXT\\1.MSG", EntryLookup::kOtherFailure},
       {"Q:\\FIDO", EntryLookup::kOtherFailure},  // no folder for drive Q
@@ -235,6 +259,7 @@ TEST_P(FileSystemContract, FileExistsOnlyForWritableRegularFiles) {
       {"C:\\FIDO\\NETMAIL\\5.MSG", true},  {"c:\\fido\\netmail\\5.msg", true}, {"C:/FIDO/CHAT.LOG", true},
       {"C:\\FIDO\\RO.TXT", false},         {"C:\\FIDO\\NETMAIL", false},        {"C:\\FIDO\\PIPE", false},
       {"C:\\FIDO\\NONE.MSG", false},       {"Q:\\FIDO\\CHAT.LOG", false},       {"", false},
+      {"C:\\NONE\\CHAT.LOG", false},       {"C:FIDO\\CHAT.LOG", true},        {"Q:CHAT.LOG", false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
@@ -250,11 +275,14 @@ TEST_P(FileSystemContract, DirectoryExistsForFoldersAndMappedDrives) {
   } kCases[] = {
       {"", true},          {"C:", true},           {"C:\\", true},           {"C:\\fido\\NetMail", true},
       {"Q:", false},       {"Q:\\FIDO", false},    {"C:\\FIDO\\RO.TXT", false}, {"C:\\NONE", false},
+      {"C:FIDO", true},    {"c:\\fido\\netmail\\", true},
   };
+  const fs::path before = fs::current_path();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(c.expected, files().DirectoryExists(P(c.path)));
   }
+  EXPECT_EQ(before, fs::current_path()) << "looking never enters a folder";
 }
 
 TEST_P(FileSystemContract, OpenReadGivesTheBytesInShortReads) {
@@ -277,7 +305,7 @@ TEST_P(FileSystemContract, OpenReadGivesTheBytesInShortReads) {
 }
 
 TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
-  enum Verb { kOpenRead, kCreateNew, kCreateOrReplace, kOpenAppend, kDelete };
+  enum Verb { kOpenRead, kCreateNew, kOpenAppend, kDelete };
   const struct {
     const char* name;
     Verb verb;
@@ -290,18 +318,18 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
       {"read a folder", kOpenRead, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
       {"read a FIFO", kOpenRead, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
       {"read a read-only file", kOpenRead, "C:\\FIDO\\RO.TXT", DosError::kNone},
+      {"create over a file", kCreateNew, "C:\\FIDO\\NETMAIL\\5.MSG", DosError::kAccessDenied},
       {"create over a file in another case", kCreateNew, "C:\\FIDO\\NETMAIL\\5.msg", DosError::kAccessDenied},
+      {"create over a read-only file", kCreateNew, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
       {"create over a folder", kCreateNew, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
       {"create over a FIFO", kCreateNew, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
       {"create in a missing folder", kCreateNew, "C:\\NONE\\1.MSG", DosError::kPathNotFound},
       {"create under a file", kCreateNew, "C:\\FIDO\\RO.TXT\\1.MSG", DosError::kPathNotFound},
       {"create on an unmapped drive", kCreateNew, "Q:\\1.MSG", DosError::kPathNotFound},
-      {"replace a folder", kCreateOrReplace, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
-      {"replace a read-only file", kCreateOrReplace, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
-      {"replace a FIFO", kCreateOrReplace, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
-      {"replace in a missing folder", kCreateOrReplace, "C:\\NONE\\X", DosError::kPathNotFound},
+      {"create drive-relative on an unmapped drive", kCreateNew, "Q:1.MSG", DosError::kPathNotFound},
       {"append to a missing file", kOpenAppend, "C:\\FIDO\\NONE.LOG", DosError::kFileNotFound},
       {"append in a missing folder", kOpenAppend, "C:\\NONE\\X.LOG", DosError::kPathNotFound},
+      {"append on an unmapped drive", kOpenAppend, "Q:\\X.LOG", DosError::kPathNotFound},
       {"append to a read-only file", kOpenAppend, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
       {"append to a folder", kOpenAppend, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
       {"append to a FIFO", kOpenAppend, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
@@ -319,7 +347,6 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
     switch (c.verb) {
       case kOpenRead: status = files().OpenRead(P(c.path), &in); break;
       case kCreateNew: status = files().CreateNew(P(c.path), &out); break;
-      case kCreateOrReplace: status = files().CreateOrReplace(P(c.path), &out); break;
       case kOpenAppend: status = files().OpenAppend(P(c.path), &out); break;
       case kDelete: status = files().Delete(P(c.path)); break;
     }
@@ -331,25 +358,27 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
   std::string kept;
   EXPECT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\RO.TXT"), &kept, 100).ok());
   EXPECT_EQ("kept", kept);
+  EXPECT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\5.MSG"), &kept, 100).ok());
+  EXPECT_EQ("five", kept);
 }
 
 TEST_P(FileSystemContract, CreatedFilesKeepTheirNameAndBytes) {
   std::unique_ptr<OutputFile> out;
   ASSERT_TRUE(files().CreateNew(P("c:\\fido\\netmail\\New.Msg"), &out).ok());
-  ASSERT_TRUE(out->Write("ab").ok());
+  ASSERT_TRUE(out->Write(std::string("a\0", 2)).ok());
+  std::string bytes;
+  // No buffering: the bytes are in the file before it is closed.
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\New.Msg"), &bytes, 100).ok());
+  EXPECT_EQ(std::string("a\0", 2), bytes);
   ASSERT_TRUE(out->Close().ok());
   EXPECT_EQ(out->Write("x"), DosError::kFileNotOpen);
+  EXPECT_EQ(out->Close(), DosError::kFileNotOpen);  // a second close fails
   ASSERT_TRUE(files().OpenAppend(P("C:\\FIDO\\NETMAIL\\NEW.MSG"), &out).ok());
   ASSERT_TRUE(out->Write("cd").ok());
-  ASSERT_TRUE(out->Close().ok());
-  ASSERT_TRUE(files().CreateOrReplace(P("C:\\FIDO\\NETMAIL\\5.msg"), &out).ok());
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\new.msg"), &bytes, 100).ok());
+  EXPECT_EQ(std::string("a\0cd", 4), bytes);
   ASSERT_TRUE(out->Close().ok());
   EXPECT_EQ((std::vector<std::string>{"5.MSG", "New.Msg"}), subject_->Names("C:\\FIDO\\NETMAIL"));
-  std::string bytes;
-  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\new.msg"), &bytes, 100).ok());
-  EXPECT_EQ("abcd", bytes);
-  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\5.MSG"), &bytes, 100).ok());
-  EXPECT_EQ("", bytes);  // replaced, under the name it had
   EXPECT_TRUE(files().Delete(P("c:\\FIDO\\netmail\\NEW.MSG")).ok());
   EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
 }
@@ -392,14 +421,19 @@ TEST_P(FileSystemContract, AsideFileIsPublishedWholeAndReplacesNothing) {
   ASSERT_TRUE(aside->Write(std::string("\0body", 5)).ok());
   // While it is written, no name a mailer looks for shows it.
   for (const std::string& name : subject_->Names("C:\\FIDO\\NETMAIL")) {
-    EXPECT_TRUE(name == "5.MSG" || !UpperText(name).EndsWith(".MSG")) << name;
+    EXPECT_TRUE(name == "5.MSG" || !text::UpperText(name).EndsWith(".MSG")) << name;
   }
-  bool taken = false;
-  ASSERT_TRUE(aside->Publish(P("C:\\FIDO\\NETMAIL\\5.msg"), &taken).ok());
-  EXPECT_TRUE(taken);  // 5.MSG, in another letter case
+  for (const char* name : {"C:\\FIDO\\NETMAIL\\5.MSG", "C:\\FIDO\\NETMAIL\\5.msg"}) {
+    SCOPED_TRACE(name);
+    bool taken = false;
+    ASSERT_TRUE(aside->Publish(P(name), &taken).ok());
+    EXPECT_TRUE(taken);  // as it is, or in another letter case
+  }
+  bool taken = true;
   ASSERT_TRUE(aside->Publish(P("C:\\FIDO\\NETMAIL\\6.msg"), &taken).ok());
   EXPECT_FALSE(taken);
   EXPECT_EQ(aside->Write("late"), DosError::kFileNotOpen);
+  EXPECT_EQ(aside->Publish(P("C:\\FIDO\\NETMAIL\\7.msg"), &taken), DosError::kFileNotOpen);
   EXPECT_EQ((std::vector<std::string>{"5.MSG", "6.msg"}), subject_->Names("C:\\FIDO\\NETMAIL"));
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\NETMAIL\\6.MSG"), &bytes, 100).ok());
@@ -480,10 +514,6 @@ TEST_P(FileSystemContract, CutPathsNeverReachAFile) {
       },
       [&] {
         std::unique_ptr<OutputFile> out;
-        std::ignore = files().CreateOrReplace(cut, &out);
-      },
-      [&] {
-        std::unique_ptr<OutputFile> out;
         std::ignore = files().OpenAppend(cut, &out);
       },
       [&] { std::ignore = files().Delete(cut); },
@@ -554,7 +584,7 @@ TEST_P(FileSystemContract, NodeIsOneTextForEverySpellingOfTheControlFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Implementations, FileSystemContract, ::testing::ValuesIn(kImplementations),
-                         [](const ::testing::TestParamInfo<Implementation>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Implementation>& param_info) { return param_info.param.name; });
 
 }  // namespace
 }  // namespace wfy::platform

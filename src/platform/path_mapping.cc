@@ -1,13 +1,11 @@
 #include "platform/path_mapping.h"
 
-#include <cstdlib>
-
-#include "platform/ascii_text.h"
+#include "text/ascii_text.h"
 
 namespace wfy::platform {
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+using text::IsAsciiLetter;
 
 std::string Slashes(std::string_view text) {
   std::string out(text);
@@ -19,16 +17,10 @@ std::string Slashes(std::string_view text) {
 
 }  // namespace
 
-#ifndef _WIN32  // Windows reads its environment as wide text (windows_command_line.cc)
-EnvironmentLookup ProcessEnvironment() {
-  return [](const char* name) -> const char* { return std::getenv(name); };
-}
-#endif
-
 std::optional<std::string> MapDosPath(std::string_view dos_path, const EnvironmentLookup& environment) {
   if (dos_path.size() < 2 || dos_path[1] != ':' || !IsAsciiLetter(dos_path[0])) return Slashes(dos_path);
 
-  char letter = AsciiUpper(dos_path[0]);
+  char letter = text::AsciiUpper(dos_path[0]);
   const std::string variable = std::string("WFY_DRIVE_") + letter;
   const char* root_value = environment ? environment(variable.c_str()) : nullptr;
   if (root_value == nullptr || *root_value == '\0') return std::nullopt;

@@ -11,11 +11,9 @@
 
 #include "platform/io_failure.h"
 #include "platform/path_mapping.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::platform {
-
-class RealFileSystem;
 
 /// A lock held on a lock file; dropping it lets the next run go.
 class HeldLock {
@@ -60,36 +58,11 @@ class RecordFiles {
   virtual IoStatus Replace(std::string_view name, std::string_view bytes) = 0;
 };
 
-/// The state folder a POSIX host gives: WFY_STATE_DIR when set, else
-/// $XDG_STATE_HOME/wfy (when absolute), else $HOME/.local/state/wfy; empty
-/// when none of them is set.
-std::string PosixStateFolder(const EnvironmentLookup& environment);
-
-/// The records in the host's state folder. Path texts of control files are
-/// resolved through `files` (its drive letters and letter case). On POSIX
-/// the folder is PosixStateFolder's; on Windows WFY_STATE_DIR, else
-/// %LOCALAPPDATA%\wfy.
-class RealRecordFiles : public RecordFiles {
- public:
-  RealRecordFiles(const RealFileSystem& files, const EnvironmentLookup& environment);
-  /// The records in `folder`, a path in the host's own terms.
-  RealRecordFiles(const RealFileSystem& files, std::string folder);
-  ~RealRecordFiles() override;
-
-  std::string Folder() const override;
-  IoStatus MakeFolder() override;
-  std::string PathOf(std::string_view name) const override;
-  IoStatus ResolveNode(const ShortText& control_path, std::string* node) override;
-  IoStatus TakeLock(std::string_view name, std::chrono::milliseconds wait, std::unique_ptr<HeldLock>* lock,
-                    bool* held) override;
-  IoStatus Read(std::string_view name, std::string* bytes, std::size_t limit) override;
-  IoStatus Replace(std::string_view name, std::string_view bytes) override;
-
- private:
-  struct Place;  // the folder in the host's own form
-  const RealFileSystem& files_;
-  std::unique_ptr<Place> place_;
-};
+/// The program's records in the host's state folder (PosixRecordFiles or
+/// WindowsRecordFiles, whichever the build is for). They resolve control
+/// file path texts as MakeHostFileSystem(environment) does: give both the
+/// same environment.
+std::unique_ptr<RecordFiles> MakeHostRecordFiles(const EnvironmentLookup& environment);
 
 }  // namespace wfy::platform
 

@@ -1,6 +1,6 @@
 #include "report/help.h"
 
-#include "platform/product.h"
+#include "text/product.h"
 
 namespace wfy::report {
 namespace {
@@ -109,7 +109,7 @@ std::vector<std::string> HelpLines(HostKind host) {
 std::vector<std::string> VersionLines(HostKind host) {
   const bool windows = host == HostKind::kWindows;
   return {
-      std::string(windows ? "wfy.exe" : "wfy") + " (Wordferry) " + kVersionText,
+      std::string(windows ? "wfy.exe" : "wfy") + " (Wordferry) " + text::kVersionText,
       kCopyrightLine,
       "MIT licence: free to use, copy, change and pass on, without any warranty.",
       windows ? "The full text is in LICENSE beside wfy.exe."

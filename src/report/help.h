@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/host_kind.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::report {
 

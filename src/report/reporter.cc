@@ -7,7 +7,7 @@
 #include "platform/dos_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
-#include "platform/product.h"
+#include "text/product.h"
 
 namespace wfy::report {
 namespace {
@@ -45,13 +45,13 @@ constexpr UsageLine kUsage[] = {
 }  // namespace
 
 ShortText BannerLine1() {
-  return ShortText(kFrameLeft) + "Wordferry v" + kVersionText + ". CHAT.LOG -=> NetMail Smart Converter" +
+  return ShortText(kFrameLeft) + "Wordferry v" + text::kVersionText + ". CHAT.LOG -=> NetMail Smart Converter" +
          kFrameRight;
 }
 
 ShortText BannerLine2() { return ShortText(kFrameLeft) + build::kBannerNotice + kFrameRight; }
 
-Reporter::Reporter(platform::Console& console, platform::Clock& clock) : console_(console), clock_(clock) {}
+Reporter::Reporter(console::Console& console, platform::Clock& clock) : console_(console), clock_(clock) {}
 
 void Reporter::AttachLog(std::unique_ptr<platform::OutputFile> log, const ShortText& log_path) {
   log_ = std::move(log);
@@ -158,7 +158,7 @@ void Reporter::ShowUsageAndStop() {
   constexpr const char* kLogLine = "Incorrect number of parametrs!";
   console_.GotoXY(1, 3);
   SetTextColor(kLightRed);
-  for (const UsageLine& line : kUsage) WriteLineScreen(std::string(line.blanks, ' ') + line.text);
+  for (const UsageLine& line : kUsage) WriteLineScreen(std::string(static_cast<std::size_t>(line.blanks), ' ') + line.text);
   WriteLineLog();
   WriteLineLog(kLogLine);
   console_.CopyToStandardError(kLogLine);

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/file_system.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::report {
 
@@ -39,7 +39,7 @@ enum Colour : int {
 /// reach the file at once; a failed one throws platform::IoFailure.
 class Reporter {
  public:
-  Reporter(platform::Console& console, platform::Clock& clock);
+  Reporter(console::Console& console, platform::Clock& clock);
 
   /// Takes over the open log; `log_path` names it in failure reports.
   void AttachLog(std::unique_ptr<platform::OutputFile> log, const ShortText& log_path);
@@ -91,7 +91,7 @@ class Reporter {
   [[noreturn]] void EndRun(StopCause cause);
   void WriteLogBytes(std::string_view bytes);
 
-  platform::Console& console_;
+  console::Console& console_;
   platform::Clock& clock_;
   std::unique_ptr<platform::OutputFile> log_;
   ShortText log_path_;

@@ -29,8 +29,8 @@ std::string OneLine(std::string_view text) {
 // FNV-1a: the same name on every host and in every build.
 std::uint64_t NameHash(std::string_view text) {
   std::uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    hash ^= c;
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
   return hash;

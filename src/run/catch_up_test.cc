@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii_text.h"
+#include "text/ascii_text.h"
 #include "run/run_sequence.h"
 #include "support/fake_host.h"
 #include "support/node_fixture.h"
@@ -78,7 +78,7 @@ class VanishingFileSystem : public testing::FakeFileSystem {
 
  protected:
   bool DoFileExists(std::string_view path) override {
-    if (!vanishing.empty() && EqualIgnoringAsciiCase(path, vanishing) && ++probes_ == vanish_at) return false;
+    if (!vanishing.empty() && text::EqualIgnoringAsciiCase(path, vanishing) && ++probes_ == vanish_at) return false;
     return FakeFileSystem::DoFileExists(path);
   }
 

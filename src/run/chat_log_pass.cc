@@ -8,7 +8,7 @@
 #include "config/control_file.h"
 #include "config/node_address.h"
 #include "netmail/chat_transcript.h"
-#include "platform/dos_path.h"
+#include "text/path_text.h"
 #include "platform/dos_text.h"
 #include "platform/io_failure.h"
 #include "run/passes.h"
@@ -25,7 +25,7 @@ constexpr const char* kBar = "\xB3";  // code page 866 vertical bar
 constexpr const char* kTempTranscript = "$$$.$$$";
 
 ShortText InControlDir(const RunSettings& settings, const ShortText& path) {
-  return platform::HasPathSeparator(path) ? path : settings.ControlDir + path;
+  return text::HasPathSeparator(path) ? path : settings.ControlDir + path;
 }
 
 class ChatLogScan {
@@ -136,9 +136,15 @@ class ChatLogScan {
     const int year = s_.MessageYear != 0 ? s_.MessageYear : run_.host.clock.Now().year;
     // Reported as soon as it is in place, before anything may end the run.
     bool reported = false;
+    const netmail::ChatPost chat{.partner_name = name,
+                                 .partner_address = address,
+                                 .sysop_name = s_.SysOpName,
+                                 .own_aka = own_aka,
+                                 .date_text = s_.DateText,
+                                 .chat_time = chat_time,
+                                 .year = year};
     std::uint8_t result = netmail::PostChatTranscript(
-        run_.host.fs, year, name, address, s_.SysOpName, own_aka, s_.InboundDir, s_.DateText, chat_time, *source,
-        &run_.numbers, [&](bool placed) {
+        run_.host.fs, run_.numbers, s_.InboundDir, chat, *source, [&](bool placed) {
           reported = true;
           report.WriteLineLogFirst(placed ? "Success!" : "Error! :(");
         });

@@ -2,7 +2,7 @@
 #ifndef WFY_RUN_CHAT_LOG_PASS_H_
 #define WFY_RUN_CHAT_LOG_PASS_H_
 
-#include "platform/short_text.h"
+#include "text/short_text.h"
 
 namespace wfy::run {
 

@@ -5,6 +5,7 @@
 
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
+#include "support/interruption_scope.h"
 #include "support/node_fixture.h"
 
 namespace wfy::run {
@@ -378,9 +379,11 @@ TEST_F(ChatLogPassTest, InterruptedRunPutsNoMessageInPlaceAndEndsTheLog) {
     FakeNode node(kControl);
     node.fs.AddFile("C:\\TMAIL\\CHAT.LOG",
                     DosLines({"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"}));
-    node.fs.InterruptAtWrite(c.write, c.signal);
-    EXPECT_EQ(c.status, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
-    platform::SimulateInterruption(0);
+    {
+      testing::InterruptionScope interruption;
+      node.fs.InterruptAtWrite(c.write, c.signal);
+      EXPECT_EQ(c.status, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
+    }
     EXPECT_TRUE(node.Log().ends_with(c.log_end)) << node.Log();
     EXPECT_EQ(std::vector<std::string>{}, node.fs.FilesIn("C:\\TMAIL\\NETMAIL"));
     EXPECT_EQ(0, node.fs.AsideFiles());
@@ -417,9 +420,11 @@ TEST_F(ChatLogPassTest, MessagePutInPlaceAsASignalArrivesIsLoggedBeforeTheInterr
       "--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---",
       "--- 14/06 11:00 Chat with: B, 2:5020/3", "x", "[S]", "t", "---",
   });
-  node_.fs.InterruptAtPublish(SIGINT);
-  EXPECT_EQ(128 + SIGINT, RunFor("14/06"));
-  platform::SimulateInterruption(0);
+  {
+    testing::InterruptionScope interruption;
+    node_.fs.InterruptAtPublish(SIGINT);
+    EXPECT_EQ(128 + SIGINT, RunFor("14/06"));
+  }
   EXPECT_TRUE(node_.Log().ends_with("Creating MSG [2:5020/2 -=> 2:5020/1]... Success!\r\nRun interrupted by " +
                                     platform::SignalName(SIGINT) + "!\r\n---\r\n\r\n\r\n"))
       << node_.Log();
@@ -452,6 +457,7 @@ TEST(ChatLogPass, SignalAtTheLogsLastLineLeavesTheEndWhole) {
 
   FakeNode node(kControl);
   node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", DosLines(kChatLog));
+  testing::InterruptionScope interruption;
   node.fs.InterruptAtWrite(writes, SIGINT);  // the last empty line of the log
   EXPECT_EQ(0, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
   EXPECT_EQ(whole.Log().size(), node.Log().size());

@@ -9,7 +9,7 @@
 #include "platform/dos_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
-#include "platform/product.h"
+#include "text/product.h"
 #include "platform/host_kind.h"
 #include "report/help.h"
 #include "report/reporter.h"
@@ -33,7 +33,7 @@ bool OpenLog(Run& run) {
   } else if (!fs.CreateNew(path, &log).ok()) {
     if (!fs.FileExists(path) || !fs.OpenAppend(path, &log).ok()) return false;
   } else {
-    std::string header = std::string("-=> Wordferry v") + kVersionText + " <=-\r\n" +
+    std::string header = std::string("-=> Wordferry v") + text::kVersionText + " <=-\r\n" +
                          "       Log File       \r\n" + "\r\n\r\n";
     try {
       if (!log->Write(header).ok()) return false;
@@ -48,7 +48,7 @@ bool OpenLog(Run& run) {
 }
 
 // The log failure stop: screen only, in the colours the console started with.
-[[noreturn]] void StopForLogFailure(platform::Console& console) {
+[[noreturn]] void StopForLogFailure(console::Console& console) {
   constexpr const char* kMessage = "CANNOT ACCESS LOG FILE!!!";
   console.WriteLineEnd();
   console.WriteLineEnd();
@@ -61,7 +61,7 @@ bool OpenLog(Run& run) {
 }
 
 // Plain lines at the console's own cursor, in its own colours.
-void ShowLines(platform::Console& console, const std::vector<std::string>& lines) {
+void ShowLines(console::Console& console, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     console.Write(line);
     console.WriteLineEnd();

@@ -11,10 +11,10 @@
 #include "config/node_address.h"
 #include "netmail/message_number.h"
 #include "platform/clock.h"
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/file_system.h"
 #include "platform/record_files.h"
-#include "platform/short_text.h"
+#include "text/short_text.h"
 #include "report/reporter.h"
 
 namespace wfy::run {
@@ -55,7 +55,7 @@ struct RunSettings {
 /// The host services a run uses.
 struct Host {
   platform::FileSystem& fs;
-  platform::Console& console;
+  console::Console& console;
   platform::Clock& clock;
   /// The catch-up records; only a "new" run uses them.
   platform::RecordFiles* records = nullptr;

@@ -1,8 +1,9 @@
 // The settings load: language file markers and the control file's node settings.
 #include "config/control_file.h"
 #include "config/language_table.h"
-#include "platform/dos_path.h"
-#include "platform/number_text.h"
+#include "platform/file_system.h"
+#include "text/path_text.h"
+#include "text/number_text.h"
 #include "run/passes.h"
 
 namespace wfy::run {
@@ -17,14 +18,14 @@ constexpr std::string_view kControlKeywords[] = {"SysOp",          "Mail_In",  "
 
 // Everything up to and including the last "\" or ":".
 ShortText DirectoryPart(const ShortText& path) {
-  std::size_t cut = path.view().find_last_of(std::string(platform::kPathSeparators) + ":");
+  std::size_t cut = path.view().find_last_of(std::string(text::kPathSeparators) + ":");
   if (cut == std::string_view::npos) return ShortText();
   return path.Sub(0, cut + 1);
 }
 
 ShortText ShowLanguageText(Run& run, std::uint16_t number) {
   ShortText text = config::LanguageString(run.language, number);
-  run.report.WriteLineScreen("  Str#" + IntText(number) + "='" + text + "'");
+  run.report.WriteLineScreen("  Str#" + text::IntText(number) + "='" + text + "'");
   return text;
 }
 
@@ -76,7 +77,7 @@ void LoadSettings(Run& run) {
   addresses.count = 1;
   for (int slot = 2; slot <= config::AddressTable::kSlots; ++slot) {
     ShortText value = config::ControlValue(run.control, "AKA", static_cast<std::uint8_t>(slot - 1));
-    addresses.slots[slot - 1] = value;
+    addresses.slots[static_cast<std::size_t>(slot - 1)] = value;
     if (value.empty()) break;
     ++addresses.count;
     report.WriteLineScreen("  AKA: " + value);

@@ -14,7 +14,7 @@ using testing::FakeNode;
 
 constexpr const char* kCtl = "C:\\TMAIL\\T-MAIL.CTL";
 
-const std::vector<std::string> kControl = {
+const std::vector<std::string> kControlLines = {
     "SysOp Sergey Sysop", "Mail_In C:\\TMAIL\\NETMAIL", "Mail_Out C:\\TMAIL\\NETMAIL", "Address 2:5020/1",
     "AKA 2:463/7",        "AKA 1:32767/9",              "Chat_Log CHAT.LOG",          "Chat_Log OLD.LOG",
     "Chat_Log C:\\GONE\\CHAT.LOG", "AddressAliases ALIASES.TXT"};
@@ -22,7 +22,7 @@ const std::vector<std::string> kControl = {
 TEST(LoadSettings, TheControlFileIsReadOnceARunInEitherMode) {
   for (const char* date : {"14/06", "i"}) {
     SCOPED_TRACE(date);
-    FakeNode node(kControl);
+    FakeNode node(kControlLines);
     node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", "--- 14/06 09:15 Chat with: Pavel Orlov, 2:5020/7\r\n");
     ASSERT_EQ(0, node.Run({kCtl, date}));
     EXPECT_EQ(1, node.fs.ReadOpens(kCtl));
@@ -47,7 +47,7 @@ TEST(LoadSettings, AControlFileThatCannotBeReadStopsTheRunWhereItIsRead) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    FakeNode node(kControl);
+    FakeNode node(kControlLines);
     c.fail(node.fs);
     EXPECT_NE(0, node.Run({kCtl, "14/06"}));
     EXPECT_EQ(std::vector<std::string>{c.line}, node.console.io_failures());

@@ -5,8 +5,8 @@
 #include "config/control_file.h"
 #include "config/node_address.h"
 #include "netmail/netmail_writer.h"
-#include "platform/number_text.h"
-#include "platform/product.h"
+#include "text/number_text.h"
+#include "text/product.h"
 #include "run/passes.h"
 
 namespace wfy::run {
@@ -32,7 +32,7 @@ constexpr const char* kBodyLine3 = ">                               \xA2 \xA1\xA
 std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addresses, const platform::DateTime& now,
                                    const std::function<void(bool placed)>& report) {
   const RunSettings& s = run.settings;
-  netmail::Envelope envelope{.from_name = kProductName,
+  netmail::Envelope envelope{.from_name = text::kProductName,
                              .from_address = addresses.own,
                              .to_name = s.RecipientName,
                              .to_address = addresses.recipient,
@@ -41,15 +41,16 @@ std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addres
                              .time_text = dates::TimeText(now),
                              .year = now.year,
                              .attribute = kPrivateLocal};
-  std::unique_ptr<netmail::MessageText> message = netmail::CreateNetmail(run.host.fs, s.OutboundDir, envelope, &run.numbers);
+  std::unique_ptr<netmail::MessageText> message =
+      netmail::CreateNetmail(run.host.fs, run.numbers, s.OutboundDir, envelope);
   if (!message) return 1;
   for (const ShortText& line :
        {ShortText(), ShortText(), ShortText(kBodyLine1), ShortText(kBodyLine2), ShortText(kBodyLine3), ShortText(),
         ShortText(), "#" + s.SysOpName, "#" + addresses.probe, "#" + s.BbsName, "#" + s.Phone, ShortText(),
-        ShortText(kTearLine)}) {
+        ShortText(text::kTearLine)}) {
     message->WriteLine(line.view());
   }
-  return message->Close(report) ? 0 : 1;
+  return message->PublishUnderFreeNumber(report) ? 0 : 1;
 }
 
 void RunUsageNotification(Run& run) {
@@ -60,12 +61,12 @@ void RunUsageNotification(Run& run) {
   report.WriteScreen("Searching for matching AKA... ");
 
   config::BestMatch best = config::FirstBestMatch(s.RecipientCount, [&](int i) {
-    return config::ChooseOwnAka(s.Addresses, s.RecipientTable[i]).level;
+    return config::ChooseOwnAka(s.Addresses, s.RecipientTable[static_cast<std::size_t>(i)]).level;
   });
   if (best.index < 0) report.FatalStop("No matching AKA found!");
   report.WriteLineScreen(best.level == config::kZoneNetMatch ? "Found!" : "Found! Zone match only.");
   NotificationAddresses addresses;
-  addresses.recipient = s.RecipientTable[best.index];
+  addresses.recipient = s.RecipientTable[static_cast<std::size_t>(best.index)];
   addresses.own = config::ChooseOwnAka(s.Addresses, addresses.recipient).address;
   config::StripDomain(addresses.own);
   config::StripDomain(addresses.recipient);
@@ -81,7 +82,7 @@ void RunUsageNotification(Run& run) {
   dates::ParseDateArgument(s.DateText, now);
 
   for (int zone = kFirstProbeZone; zone <= kLastProbeZone; ++zone) {
-    ShortText probe_text = IntText(static_cast<std::uint16_t>(zone)) + ":5020/0";
+    ShortText probe_text = text::IntText(static_cast<std::uint16_t>(zone)) + ":5020/0";
     config::AkaChoice probe = config::ChooseOwnAka(s.Addresses, probe_text);
     if (probe.level != config::kNoMatch) {
       addresses.probe = probe.address;

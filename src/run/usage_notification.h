@@ -22,7 +22,8 @@ struct NotificationAddresses {
 /// is the run's DateText; its time and year are those of `now`, the clock
 /// reading that DateText was made from. Returns 0 when written, 1 when the
 /// folder yields no message number (nothing written). `report`, when given,
-/// is called as MessageText::Close calls it, once the message is written.
+/// is called as MessageText::PublishUnderFreeNumber calls it, once the message
+/// is written.
 std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addresses, const platform::DateTime& now,
                                    const std::function<void(bool placed)>& report = {});
 

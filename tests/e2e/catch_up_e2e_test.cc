@@ -38,12 +38,6 @@ std::string HeaderDay(Day day) {
   return text;
 }
 
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 Day Today() {
   time_t now = time(nullptr);
   tm local{};
@@ -176,10 +170,10 @@ TEST(CatchUpE2E, ThreeMissedDaysArePostedByTheNextRunAndASecondRunPostsNothing) 
       EXPECT_EQ(HeaderDay(day), after_b[i].day);
       EXPECT_NE(std::string::npos, after_b[i].text.find("Chat " + std::to_string(i - first_of_day) + " of " + Full(day)));
     }
-    EXPECT_EQ(1, Count(entry_b, "Posting the chats of " + Full(day) + ":\r\n"));
-    EXPECT_EQ(1, Count(b.out, "Posting the chats of " + Full(day) + ":\n"));
+    EXPECT_EQ(1u, Count(entry_b, "Posting the chats of " + Full(day) + ":\r\n"));
+    EXPECT_EQ(1u, Count(b.out, "Posting the chats of " + Full(day) + ":\n"));
   }
-  EXPECT_EQ(1, Count(entry_b, "Done!\r\n"));
+  EXPECT_EQ(1u, Count(entry_b, "Done!\r\n"));
   EXPECT_NE(std::string::npos, ReadFile(RecordPath(root)).find("posted " + dates::IsoDayText(DaysAfter(next, -1))));
 
   RunResult c = RunWfy(root + "/work", args, Env(root, dates::IsoDayText(next) + " 00:20:00"));
@@ -214,16 +208,16 @@ TEST(CatchUpE2E, TwoRunsAtOncePostEachDayOnce) {
     EXPECT_EQ(0, WaitForWfy(b));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string a_log = ReadFile(root + "/work/" + log_a), b_log = ReadFile(root + "/work/" + log_b);
-    const int days_a = Count(a_log, "Posting the chats of "), days_b = Count(b_log, "Posting the chats of ");
-    const int waits = Count(a_log + b_log, "waiting up to 30 seconds... OK!");
+    const std::size_t days_a = Count(a_log, "Posting the chats of "), days_b = Count(b_log, "Posting the chats of ");
+    const std::size_t waits = Count(a_log + b_log, "waiting up to 30 seconds... OK!");
     const std::size_t now = Messages(root).size();
-    std::printf("round %d: run A posted %d days, run B %d days; %d waited; %zu messages for 3 days of %d chats; "
+    std::printf("round %d: run A posted %zu days, run B %zu days; %zu waited; %zu messages for 3 days of %d chats; "
                 "%.2f s\n",
                 round, days_a, days_b, waits, now - messages, kChatsPerDay, seconds);
     // Each day once: one run posted the three days, the other found them posted.
-    EXPECT_EQ(3, days_a + days_b);
+    EXPECT_EQ(3u, days_a + days_b);
     EXPECT_TRUE(days_a == 0 || days_b == 0);
-    EXPECT_EQ(1, Count(a_log + b_log, "Nothing to post: every day up to " + Full(DaysAfter(today, -1))));
+    EXPECT_EQ(1u, Count(a_log + b_log, "Nothing to post: every day up to " + Full(DaysAfter(today, -1))));
     EXPECT_EQ(static_cast<std::size_t>(3 * kChatsPerDay), now - messages);
     messages = now;
   }

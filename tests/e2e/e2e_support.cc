@@ -251,4 +251,16 @@ std::string SessionHeader() { return "---\r\nToday: ##/##, ##:##:##\r\n"; }
 
 std::string CreationHeader() { return "-=> Wordferry v6.0 <=-\r\n       Log File       \r\n\r\n\r\n"; }
 
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+bool IsMessageName(const std::string& name) {
+  std::size_t dot = name.find('.');
+  return dot != 0 && dot != std::string::npos && name.substr(dot) == ".msg" &&
+         name.find_first_not_of("0123456789") == dot;
+}
+
 }  // namespace wfy::e2e

@@ -25,6 +25,12 @@ class TempDir {
   std::string path_;
 };
 
+/// How often `what` occurs in `text`.
+std::size_t Count(const std::string& text, const std::string& what);
+
+/// A message's name: decimal digits and ".msg".
+bool IsMessageName(const std::string& name);
+
 struct RunResult {
   int exit_status = -1;
   std::string out;  // standard output (plain mode: the screen's text)

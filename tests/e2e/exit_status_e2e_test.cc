@@ -21,13 +21,13 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
-const std::vector<std::string> kControl = {"SysOp S", "Mail_In NETMAIL", "Mail_Out OUT", "Address 2:5020/1",
+const std::vector<std::string> kControlLines = {"SysOp S", "Mail_In NETMAIL", "Mail_Out OUT", "Address 2:5020/1",
                                            "Chat_Log CHAT.LOG"};
 
 // A node in the current folder with one chat of 14/06 to post.
-void LayNode(const TempDir& dir) {
+void LayStatusNode(const TempDir& dir) {
   WriteFile(dir / "t-mail.lng", LanguageFileBytes(130));
-  WriteFile(dir / "T-MAIL.CTL", DosLines(kControl));
+  WriteFile(dir / "T-MAIL.CTL", DosLines(kControlLines));
   WriteFile(dir / "CHAT.LOG", DosLines({"--- 14/06 10:00 Chat with: A, 2:5020/2", " * note", "[S]", "hello", "---"}));
   MakeDirs(dir / "NETMAIL");
   MakeDirs(dir / "OUT");
@@ -38,7 +38,7 @@ void LayNode(const TempDir& dir) {
 std::function<void(const TempDir&)> ControlWithout(const std::string& keyword, const std::string& replacement = "") {
   return [=](const TempDir& dir) {
     std::vector<std::string> lines;
-    for (const std::string& line : kControl) {
+    for (const std::string& line : kControlLines) {
       if (line.rfind(keyword + " ", 0) != 0) {
         lines.push_back(line);
       } else if (!replacement.empty()) {
@@ -95,7 +95,7 @@ TEST(ExitStatusE2E, EveryEndHasItsStatusAndStream) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    LayNode(dir);
+    LayStatusNode(dir);
     if (c.change) c.change(dir);
     RunResult run = RunWfy(dir.path(), c.args, {{"LC_ALL", "C"}});
     EXPECT_EQ(c.status, run.exit_status);
@@ -107,7 +107,7 @@ TEST(ExitStatusE2E, EveryEndHasItsStatusAndStream) {
 // An I/O stop's line goes to standard error alone, as it always did.
 TEST(ExitStatusE2E, IoStopLineIsOnStandardErrorOnly) {
   TempDir dir;
-  LayNode(dir);
+  LayStatusNode(dir);
   WriteFile(dir / "NETMAIL/lastread", "\x07");
   RunResult run = RunWfy(dir.path(), {"T-MAIL.CTL", "14/06"}, {{"LC_ALL", "C"}});
   EXPECT_EQ(100, run.exit_status);

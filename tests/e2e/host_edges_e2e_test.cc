@@ -23,7 +23,7 @@ constexpr const char* kChat =
 
 // A node in the run's folder: control file, language file, chat log, aliases
 // and the netmail folder NETMAIL.
-void LayNode(const TempDir& dir, const std::string& mail_in = "NETMAIL") {
+void LayEdgeNode(const TempDir& dir, const std::string& mail_in = "NETMAIL") {
   MakeDirs(dir / "NETMAIL");
   CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node/TMAIL/t-mail.lng", dir / "t-mail.lng");
   WriteFile(dir / "T-MAIL.CTL", "SysOp S\r\nMail_In " + mail_in +
@@ -32,14 +32,14 @@ void LayNode(const TempDir& dir, const std::string& mail_in = "NETMAIL") {
   WriteFile(dir / "ALIASES", "2:5020/9 2:5020/2\r\n");
 }
 
-RunResult RunNode(const TempDir& dir, StandardOutput out = StandardOutput::kPipe) {
+RunResult RunEdgeNode(const TempDir& dir, StandardOutput out = StandardOutput::kPipe) {
   return RunWfy(dir.path(), {"T-MAIL.CTL", "14/06"}, {{"LC_ALL", "C"}}, out);
 }
 
 TEST(HostEdgesE2E, ScreenWriteToAPipeWithoutReaderIsADiskWriteStop) {
   TempDir dir;
-  LayNode(dir);
-  RunResult run = RunNode(dir, StandardOutput::kPipeWithoutReader);
+  LayEdgeNode(dir);
+  RunResult run = RunEdgeNode(dir, StandardOutput::kPipeWithoutReader);
   EXPECT_EQ(101, run.exit_status);
   EXPECT_EQ("I/O error 101 (disk write error) writing standard output\n", run.err);
   // The banner is the first screen write: the log holds what came before it.
@@ -53,8 +53,8 @@ TEST(HostEdgesE2E, ScreenWriteToAPipeWithoutReaderIsADiskWriteStop) {
 #ifndef WFY_E2E_WINE
 TEST(HostEdgesE2EPosix, ClosedStandardOutputNeverLetsScreenTextIntoTheLog) {
   TempDir dir;
-  LayNode(dir);
-  RunResult run = RunNode(dir, StandardOutput::kClosed);
+  LayEdgeNode(dir);
+  RunResult run = RunEdgeNode(dir, StandardOutput::kClosed);
   EXPECT_EQ(0, run.exit_status) << run.err;
   std::string log = ReadFile(dir / "wfy.log");
   EXPECT_TRUE(log.starts_with(CreationHeader() + "---\r\n")) << log;
@@ -92,7 +92,7 @@ TEST(HostEdgesE2E, FifosAndDevicesAreNoFiles) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    LayNode(dir);
+    LayEdgeNode(dir);
     const std::string path = dir / c.path;
     std::filesystem::remove(path);
     if (c.kind == kFifo) {
@@ -100,7 +100,7 @@ TEST(HostEdgesE2E, FifosAndDevicesAreNoFiles) {
     } else {
       std::filesystem::create_symlink("/dev/zero", path);
     }
-    RunResult run = RunNode(dir);
+    RunResult run = RunEdgeNode(dir);
     EXPECT_EQ(c.status, run.exit_status) << run.err;
     EXPECT_NE(std::string::npos, run.out.find(c.screen)) << run.out;
   }
@@ -140,7 +140,7 @@ class FolderWatch {
 
 TEST(HostEdgesE2EPosix, ProbedFilesAreNeverOpened) {
   TempDir dir;
-  LayNode(dir);
+  LayEdgeNode(dir);
   WriteFile(dir / "NETMAIL/LASTREAD", std::string("\x01\x00", 2));  // read: numbers start above 1
   WriteFile(dir / "NETMAIL/1.msg", "at lastread, never asked about");
   WriteFile(dir / "NETMAIL/2.msg", "a message there");
@@ -149,7 +149,7 @@ TEST(HostEdgesE2EPosix, ProbedFilesAreNeverOpened) {
   const bool device = ::mknod((dir / "NETMAIL/4.msg").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
   FolderWatch watch(dir / "NETMAIL");
 
-  RunResult run = RunNode(dir);
+  RunResult run = RunEdgeNode(dir);
   EXPECT_EQ(0, run.exit_status) << run.err;
   EXPECT_NE(std::string::npos, run.out.find("Success!")) << run.out;
 
@@ -166,10 +166,10 @@ TEST(HostEdgesE2EPosix, ProbedFilesAreNeverOpened) {
 // lastread is read when it is a file; a FIFO of that name is not opened.
 TEST(HostEdgesE2EPosix, LastreadFifoIsNeverOpened) {
   TempDir dir;
-  LayNode(dir);
+  LayEdgeNode(dir);
   ASSERT_EQ(0, ::mkfifo((dir / "NETMAIL/LASTREAD").c_str(), 0666));
   FolderWatch watch(dir / "NETMAIL");
-  RunResult run = RunNode(dir);
+  RunResult run = RunEdgeNode(dir);
   EXPECT_EQ(0, run.exit_status) << run.err;
   EXPECT_EQ(0u, watch.Events()["LASTREAD"]) << "the FIFO was opened";
   EXPECT_TRUE(PathExists(dir / "NETMAIL/1.msg"));
@@ -203,9 +203,9 @@ TEST(HostEdgesE2E, MailInTooLongForItsFileNamesStopsWithPathNotFound) {
     TempDir dir;
     std::string mail_in = FolderOfLength(dir, c.length);
     ASSERT_EQ(c.length, mail_in.size());
-    LayNode(dir, mail_in);
+    LayEdgeNode(dir, mail_in);
     WriteFile(mail_in + "/lastread", std::string("\x0F\x27", 2));  // 9999
-    RunResult run = RunNode(dir);
+    RunResult run = RunEdgeNode(dir);
     EXPECT_EQ(3, run.exit_status);
     EXPECT_EQ("I/O error 3 (path not found) finding " + mail_in + "\\" + c.lost + "\n", run.err);
     EXPECT_EQ(std::vector<std::string>{"lastread"}, ListDir(mail_in));

@@ -9,7 +9,7 @@ namespace wfy::e2e {
 namespace {
 
 // A node on drive C: whose chat log has one chat of 14/06 to post.
-void LayNode(const TempDir& dir) {
+void LayOneChatNode(const TempDir& dir) {
   MakeDirs(dir / "c/TMAIL/NETMAIL");
   CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node/TMAIL/t-mail.lng", dir / "c/TMAIL/t-mail.lng");
   WriteFile(dir / "c/TMAIL/T-MAIL.CTL",
@@ -18,15 +18,15 @@ void LayNode(const TempDir& dir) {
             "--- 14/06 10:00 Chat with: A, 2:5020/2\r\n[A]\r\ntyped\r\n[S]\r\n--- 14/06 10:01 end of chat\r\n");
 }
 
-RunResult RunNode(const TempDir& dir) {
+RunResult RunOneChatNode(const TempDir& dir) {
   return RunWfy(dir.path(), {"C:\\TMAIL\\T-MAIL.CTL", "14/06"}, {{"LC_ALL", "C"}, {"WFY_DRIVE_C", dir / "c"}});
 }
 
 TEST(IoStopE2E, ShortLastreadEndsTheRunWithReadPastEnd) {
   TempDir dir;
-  LayNode(dir);
+  LayOneChatNode(dir);
   WriteFile(dir / "c/TMAIL/NETMAIL/LASTREAD", "\x07");
-  RunResult run = RunNode(dir);
+  RunResult run = RunOneChatNode(dir);
   EXPECT_EQ(100, run.exit_status);
   EXPECT_EQ("I/O error 100 (read past end of file) reading C:\\TMAIL\\NETMAIL\\lastread\n", run.err);
   std::string log = ReadFile(dir / "wfy.log");
@@ -37,10 +37,10 @@ TEST(IoStopE2E, ShortLastreadEndsTheRunWithReadPastEnd) {
 
 TEST(IoStopE2E, ExistingReadOnlyMessageIsNeverReplaced) {
   TempDir dir;
-  LayNode(dir);
+  LayOneChatNode(dir);
   WriteFile(dir / "c/TMAIL/NETMAIL/1.MSG", "the sysop's own message");
   chmod((dir / "c/TMAIL/NETMAIL/1.MSG").c_str(), 0444);
-  RunResult run = RunNode(dir);
+  RunResult run = RunOneChatNode(dir);
   // The probe takes a read-only file for free; putting the message in place
   // finds the name taken and moves on to the next number.
   EXPECT_EQ(0, run.exit_status) << run.err;

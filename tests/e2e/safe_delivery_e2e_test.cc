@@ -68,18 +68,6 @@ std::map<std::string, int> MessagesByContent(const std::string& folder) {
   return contents;
 }
 
-bool IsMessageName(const std::string& name) {
-  std::size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string::npos || name.substr(dot) != ".msg") return false;
-  return name.find_first_not_of("0123456789") == dot;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
 TEST(SafeDeliveryE2E, ThreeRunsAtOncePostThreeWholeCopiesOfEveryMessage) {
   constexpr int kChats = 200;
   TempDir alone, together;

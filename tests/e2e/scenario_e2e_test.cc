@@ -93,7 +93,7 @@ bool ParseQuoted(std::istringstream& in, Pattern* out, std::string* error) {
       pattern->push_back(static_cast<int>(value & 0xFF));
       pattern->push_back(static_cast<int>((value >> 8) & 0xFF));
     } else if (verb == "banner") {
-      for (unsigned char c : BannerScreen()) pattern->push_back(c);
+      for (char c : BannerScreen()) pattern->push_back(static_cast<unsigned char>(c));
     } else if (verb == "line" || verb == "lf") {
       ok = ParseQuoted(in, pattern, &error);
       if (verb == "line") pattern->push_back('\r');
@@ -200,8 +200,8 @@ class ScenarioE2E : public ::testing::TestWithParam<std::string> {};
 TEST_P(ScenarioE2E, RunLeavesExactlyTheExpectedFiles) { RunScenario(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioE2E, ::testing::ValuesIn(Scenarios()),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& param_info) {
+                           std::string name = param_info.param;
                            for (char& c : name)
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;

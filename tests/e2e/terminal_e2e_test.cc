@@ -203,10 +203,11 @@ void ExpectTerminalGivenBack(TmuxScreen& screen) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (is_after(rows[i])) after = static_cast<int>(i);
   ASSERT_GT(after, 3) << "no line of the shell below the output:\n" << ::testing::PrintToString(rows);
-  std::string before_after = coloured[after].substr(0, coloured[after].find("after"));
-  EXPECT_TRUE(before_after.empty() || before_after == "\x1b[39m\x1b[49m") << coloured[after];
+  const auto row = static_cast<std::size_t>(after);
+  std::string before_after = coloured[row].substr(0, coloured[row].find("after"));
+  EXPECT_TRUE(before_after.empty() || before_after == "\x1b[39m\x1b[49m") << coloured[row];
   // The row above may be the empty one the cursor had just moved to.
-  EXPECT_TRUE(!rows[after - 1].empty() || !rows[after - 2].empty()) << ::testing::PrintToString(rows);
+  EXPECT_TRUE(!rows[row - 1].empty() || !rows[row - 2].empty()) << ::testing::PrintToString(rows);
 }
 
 TEST(TerminalE2EPosix, SigintEndsTheRunAndLeavesTheTerminalUsable) {

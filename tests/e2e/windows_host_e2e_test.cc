@@ -23,18 +23,6 @@ namespace {
 
 constexpr const char* kLanguageFile = "/examples/node/TMAIL/t-mail.lng";
 
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
-}
-
-bool IsMessageName(const std::string& name) {
-  std::size_t dot = name.find('.');
-  return dot != 0 && dot != std::string::npos && name.substr(dot) == ".msg" &&
-         name.find_first_not_of("0123456789") == dot;
-}
-
 std::size_t MessagesIn(const std::string& folder) {
   std::size_t count = 0;
   for (const std::string& name : ListDir(folder)) count += IsMessageName(name);
@@ -52,7 +40,7 @@ constexpr const char* kMail866 = "\x8F\xAE\xE7\xE2\xA0";
 // A node in folder `node` of drive C: (the folder `drive`) with one chat of
 // 14/06 to post into C:\<node>\<mail>; `node_866` and `mail_866` are the
 // names in code page 866.
-void LayNode(const std::string& drive, const std::string& node, const std::string& node_866, const std::string& mail,
+void LayNamedNode(const std::string& drive, const std::string& node, const std::string& node_866, const std::string& mail,
              const std::string& mail_866) {
   const std::string folder = drive + "/" + node;
   MakeDirs(folder + "/" + mail);
@@ -69,7 +57,7 @@ void LayNode(const std::string& drive, const std::string& node, const std::strin
 TEST(HostEdgesE2EWindows, CyrillicFolderAndArgumentNameTheSameFiles) {
   TempDir dir;
   const std::string drive = dir / kDriveUtf8;
-  LayNode(drive, kNodeUtf8, kNode866, kMailUtf8, kMail866);
+  LayNamedNode(drive, kNodeUtf8, kNode866, kMailUtf8, kMail866);
   // Wine hands over the Linux arguments and environment in the locale's
   // character set.
   const std::map<std::string, std::string> env = {{"LC_ALL", "C.UTF-8"}, {"WFY_DRIVE_C", drive}};
@@ -84,7 +72,7 @@ TEST(HostEdgesE2EWindows, CyrillicFolderAndArgumentNameTheSameFiles) {
   // A character code page 866 lacks becomes "?": the path names no file
   // (never a look-alike one).
   const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC";  // two characters
-  LayNode(drive, japanese, "??", kMailUtf8, kMail866);
+  LayNamedNode(drive, japanese, "??", kMailUtf8, kMail866);
   RunResult lost = RunWfy(dir.path(), {"C:\\" + japanese + "\\T-MAIL.CTL", "14/06"}, env);
   EXPECT_EQ(1, lost.exit_status) << lost.err;  // a set-up stop
   EXPECT_NE(std::string::npos,
@@ -146,7 +134,7 @@ class LogLockHolder {
 // are never refused meanwhile.
 TEST(HostEdgesE2EWindows, LogHeldByAnotherRunIsAnAccessDeniedStop) {
   TempDir dir;
-  LayNode(dir / "c", "TMAIL", "TMAIL", "NETMAIL", "NETMAIL");
+  LayNamedNode(dir / "c", "TMAIL", "TMAIL", "NETMAIL", "NETMAIL");
   const std::map<std::string, std::string> env = {{"LC_ALL", "C"}, {"WFY_DRIVE_C", dir / "c"}};
   const std::vector<std::string> args = {"C:\\TMAIL\\T-MAIL.CTL", "14/06"};
   WriteFile(dir / "wfy.log", CreationHeader());

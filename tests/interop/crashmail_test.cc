@@ -30,7 +30,7 @@ using e2e::ReadFile;
 using e2e::TempDir;
 using e2e::WriteFile;
 
-constexpr const char* kFolder = "C:\\FIDO\\NETMAIL";
+constexpr const char* kNetmailFolder = "C:\\FIDO\\NETMAIL";
 // Code page 866 for "Иван", to show the bytes travel untouched.
 constexpr const char* kPartnerName = "Sergey \x88\xA2\xA0\xAD";
 
@@ -152,24 +152,32 @@ TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
   // Two messages into the fake folder: lastread 1 makes them 2.msg and 3.msg,
   // since the tosser never exports 1.msg.
   testing::FakeFileSystem memory;
-  memory.AddFolder(kFolder);
+  memory.AddFolder(kNetmailFolder);
   memory.AddFile("C:\\FIDO\\NETMAIL\\lastread", std::string("\x01\x00", 2));
 
   memory.AddFile("chat.txt", "Hello, Ivan!\r\n * note line\r\n\r\n[09:01] bye\r\n---\r\n");
   auto chat_input = platform::OpenForReading(memory, "chat.txt");
   platform::DosTextReader chat(*chat_input, "chat.txt");
-  ASSERT_EQ(0, PostChatTranscript(memory, 2026, kPartnerName, "2:461/77.9", "Ivan Sysop", "2:461/1.3", kFolder,
-                                  "05/11", "14:22:00", chat));
+  MessageNumbers numbers;
+  ASSERT_EQ(0, PostChatTranscript(memory, numbers, kNetmailFolder,
+                                  {.partner_name = kPartnerName,
+                                   .partner_address = "2:461/77.9",
+                                   .sysop_name = "Ivan Sysop",
+                                   .own_aka = "2:461/1.3",
+                                   .date_text = "05/11",
+                                   .chat_time = "14:22:00",
+                                   .year = 2026},
+                                  chat));
 
   std::unique_ptr<MessageText> notice =
-      CreateNetmail(memory, kFolder,
+      CreateNetmail(memory, numbers, kNetmailFolder,
                     {.from_name = "Wordferry v6.0", .from_address = "2:461/77", .to_name = "Wordferry Robot",
                      .to_address = "1:32767/1", .subject = "New User!", .date_text = "05/11", .time_text = "09:05:07",
                      .year = 2026, .attribute = 257});
   ASSERT_NE(nullptr, notice);
   notice->WriteLine("Sysop: Ivan Sysop");
   notice->WriteLine("--- Wordferry v6.0");
-  ASSERT_TRUE(notice->Close());
+  ASSERT_TRUE(notice->PublishUnderFreeNumber());
 
   std::string chat_msg = memory.Contents("C:\\FIDO\\NETMAIL\\2.msg");
   std::string notice_msg = memory.Contents("C:\\FIDO\\NETMAIL\\3.msg");

@@ -47,7 +47,7 @@ class LogGenerator {
     Mutate(lines);
     std::string bytes;
     for (const Line& line : lines) bytes += line.text + line.end;
-    if (Chance(0.2)) bytes += std::string(Between(1, 3), '\x1A');  // the end mark DOS editors leave
+    if (Chance(0.2)) bytes += std::string(static_cast<std::size_t>(Between(1, 3)), '\x1A');  // the end mark DOS editors leave
     return bytes;
   }
 

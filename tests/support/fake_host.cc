@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/ascii_text.h"
+#include "text/ascii_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 
@@ -148,8 +148,10 @@ std::string FakeFileSystem::Key(std::string_view path) {
   std::string key(path);
   for (char& c : key) {
     if (c == '\\') c = '/';
-    c = AsciiUpper(c);
+    c = text::AsciiUpper(c);
   }
+  // "C:FIDO" starts at the drive's root folder, as "C:\FIDO" does.
+  if (key.size() > 2 && key[1] == ':' && key[2] != '/') key.insert(2, 1, '/');
   while (key.size() > 1 && key.back() == '/') key.pop_back();
   return key;
 }
@@ -268,15 +270,14 @@ IoStatus FakeFileSystem::DoOpenRead(std::string_view path, std::unique_ptr<platf
   return IoStatus();
 }
 
-IoStatus FakeFileSystem::OpenForWriting(std::string_view path, bool create, bool replace,
-                                   std::unique_ptr<platform::OutputFile>* file) {
+IoStatus FakeFileSystem::OpenForWriting(std::string_view path, bool create,
+                                        std::unique_ptr<platform::OutputFile>* file) {
   std::string key = Key(path);
   if (!ParentExists(key)) return DosError::kPathNotFound;
   auto it = entries_.find(key);
   if (it != entries_.end()) {
     if (it->second->folder || it->second->special || it->second->read_only) return DosError::kAccessDenied;
-    if (create && !replace) return DosError::kAccessDenied;
-    if (replace) it->second->bytes.clear();
+    if (create) return DosError::kAccessDenied;
   } else {
     if (!create) return DosError::kFileNotFound;
     it = entries_.emplace(key, std::make_shared<Entry>(Entry{std::string(path), false, false, {}})).first;
@@ -286,15 +287,11 @@ IoStatus FakeFileSystem::OpenForWriting(std::string_view path, bool create, bool
 }
 
 IoStatus FakeFileSystem::DoCreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) {
-  return OpenForWriting(path, true, false, file);
-}
-
-IoStatus FakeFileSystem::DoCreateOrReplace(std::string_view path, std::unique_ptr<platform::OutputFile>* file) {
-  return OpenForWriting(path, true, true, file);
+  return OpenForWriting(path, true, file);
 }
 
 IoStatus FakeFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<platform::OutputFile>* file) {
-  return OpenForWriting(path, false, false, file);
+  return OpenForWriting(path, false, file);
 }
 
 IoStatus FakeFileSystem::DoDelete(std::string_view path) {
@@ -396,7 +393,7 @@ IoStatus FakeRecordFiles::ResolveNode(const ShortText& control_path, std::string
   ++uses_;
   if (!fs_.Has(control_path.view())) return DosError::kFileNotFound;
   std::string key = control_path.str();
-  for (char& c : key) c = c == '/' ? '\\' : AsciiUpper(c);
+  for (char& c : key) c = c == '/' ? '\\' : text::AsciiUpper(c);
   *node = key;
   return IoStatus();
 }

@@ -98,7 +98,6 @@ class FakeFileSystem : public platform::FileSystem {
   platform::EntryLookup DoLookupEntry(std::string_view path) override;
   platform::IoStatus DoOpenRead(std::string_view path, std::unique_ptr<platform::InputFile>* file) override;
   platform::IoStatus DoCreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
-  platform::IoStatus DoCreateOrReplace(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
   platform::IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
   platform::IoStatus DoDelete(std::string_view path) override;
   platform::IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<platform::AsideFile>* file) override;
@@ -118,8 +117,7 @@ class FakeFileSystem : public platform::FileSystem {
   /// True for "X:" when drive X exists.
   bool IsKnownDrive(const std::string& key) const;
   void NoteDrive(const std::string& key);
-  platform::IoStatus OpenForWriting(std::string_view path, bool create, bool replace,
-                                    std::unique_ptr<platform::OutputFile>* file);
+  platform::IoStatus OpenForWriting(std::string_view path, bool create, std::unique_ptr<platform::OutputFile>* file);
 
   std::map<std::string, std::shared_ptr<Entry>> entries_;
   std::string drives_;

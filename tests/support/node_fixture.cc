@@ -1,5 +1,6 @@
 #include "support/node_fixture.h"
 
+#include "platform/interruption.h"
 #include "run/run_sequence.h"
 
 namespace wfy::testing {
@@ -32,6 +33,9 @@ FakeNode::FakeNode(const std::vector<std::string>& control_lines) {
 }
 
 int FakeNode::Run(const std::vector<std::string>& args) {
+  // A run starts as a fresh process does: not ending, no signal recorded,
+  // whatever a run before it in the same test left.
+  platform::SimulateInterruption(0);
   return run::RunWordferry({fs, console, clock, &records}, args);
 }
 

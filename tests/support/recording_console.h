@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace wfy::testing {
 
 /// Keeps the screen's text as plain mode shows it ("\n" for a line end) and,
 /// for each written text, the foreground colour it was written in.
-class RecordingConsole : public platform::Console {
+class RecordingConsole : public console::Console {
  public:
   void ResetScreen() override {}
   void SetTextColor(int colour) override { colour_ = colour; }

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "platform/windows_log_lock.h"
+#include "platform/windows/windows_log_lock.h"
 
 int main() {
   int count = 0;

@@ -1,0 +1,87 @@
+#include "console/plain_console.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace wfy::console {
+namespace {
+
+class PlainConsoleTest : public ::testing::Test {
+ protected:
+  std::string out_;
+  std::string errors_;
+  PlainConsole console_{[this](std::string_view bytes) { out_ += bytes; },
+                        [this](std::string_view bytes) { errors_ += bytes; }, GlyphTable::PassThrough(),
+                        PlainConsole::Output::kNotTerminal};
+};
+
+TEST_F(PlainConsoleTest, SendsExactlyTheTextWithLfLineEnds) {
+  console_.ResetScreen();
+  console_.SetBackgroundColor(0);
+  console_.SetTextColor(14);
+  console_.Write(" \xB3[-------=\xF0\xB3 Wordferry");
+  console_.WriteLineEnd();
+  console_.SetWindow(2, 4, 80, 23);
+  console_.SetTextColor(9);
+  console_.Write("Checking date... ");
+  console_.Write("");
+  console_.GotoXY(1, 3);
+  console_.Write("OK!");
+  console_.WriteLineEnd();
+  const std::string long_line(200, 'x');  // never wrapped
+  console_.Write(long_line);
+  console_.WriteLineEnd();
+  console_.WriteLineEnd();
+  console_.Finish();
+  EXPECT_EQ(" \xB3[-------=\xF0\xB3 Wordferry\nChecking date... OK!\n" + long_line + "\n\n", out_);
+  EXPECT_EQ(std::string::npos, out_.find('\x1b'));
+  EXPECT_EQ("", errors_);
+}
+
+TEST_F(PlainConsoleTest, ControlBytesBecomeQuestionMarks) {
+  console_.Write("Vasya\x1b]0;owned\x07 says\rhi\nthere\x7f");
+  EXPECT_EQ("Vasya?]0;owned? says?hi?there?", out_);
+}
+
+TEST_F(PlainConsoleTest, IoFailureGoesToStandardErrorOnly) {
+  console_.Write("Creating MSG... ");
+  console_.ReportIoFailure("I/O error 5 (access denied) creating C:\\FIDO\\NETMAIL\\3.msg");
+  EXPECT_EQ("Creating MSG... ", out_);
+  EXPECT_EQ("I/O error 5 (access denied) creating C:\\FIDO\\NETMAIL\\3.msg\n", errors_);
+}
+
+TEST(PlainConsole, ConvertsToUtf8WhenAsked) {
+  std::string out;
+  PlainConsole console([&](std::string_view bytes) { out += bytes; }, [](std::string_view) {},
+                       GlyphTable::Utf8(), PlainConsole::Output::kTerminal);
+  console.Write("\x80\xB3");
+  EXPECT_EQ(HasCp866Converter() ? "\xD0\x90\xE2\x94\x82" : "??", out);
+}
+
+TEST(PlainConsole, ReportIoFailureSwallowsAFailingStandardError) {
+  PlainConsole console([](std::string_view) {}, [](std::string_view) { throw std::runtime_error("gone"); },
+                       GlyphTable::PassThrough(), PlainConsole::Output::kNotTerminal);
+  EXPECT_NO_THROW(console.ReportIoFailure("I/O error 101 (disk write error) writing WFY.LOG"));
+  EXPECT_NO_THROW(console.CopyToStandardError("Cannot find t-mail language file!"));
+}
+
+// A scheduler that drops standard output still records the line; a reader
+// of a terminal already sees it there.
+TEST(PlainConsole, StopLinesReachStandardErrorOnlyWhenOutputIsNoTerminal) {
+  for (auto output : {PlainConsole::Output::kNotTerminal, PlainConsole::Output::kTerminal}) {
+    SCOPED_TRACE(output == PlainConsole::Output::kTerminal ? "terminal" : "not a terminal");
+    std::string out, errors;
+    PlainConsole console([&](std::string_view bytes) { out += bytes; },
+                         [&](std::string_view bytes) { errors += bytes; }, GlyphTable::PassThrough(), output);
+    console.Write("Cannot find t-mail language file!");
+    console.WriteLineEnd();
+    console.CopyToStandardError("Cannot find t-mail language file!");
+    EXPECT_EQ("Cannot find t-mail language file!\n", out);
+    EXPECT_EQ(output == PlainConsole::Output::kTerminal ? "" : "Cannot find t-mail language file!\n", errors);
+  }
+}
+
+}  // namespace
+}  // namespace wfy::console

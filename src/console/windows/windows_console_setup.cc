@@ -1,0 +1,150 @@
+// The Windows console: the same full-screen drawing through the console's
+// virtual-terminal sequences, and plain text when output is redirected.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "console/console_output.h"
+#include "console/console_setup.h"
+#include "platform/io_failure.h"
+#include "console/plain_console.h"
+#include "console/screen_model.h"
+#include "console/terminal_console.h"
+#include "platform/windows/windows_error.h"
+#include "platform/windows/windows_text.h"
+
+namespace wfy::console {
+namespace {
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+[[noreturn]] void ThrowWriteFailure(const std::string& name) {
+  DWORD error = ::GetLastError();
+  throw platform::IoFailure(platform::IoStatus(platform::DosErrorFromWindowsError(error, platform::DosError::kDiskWriteError), static_cast<int>(error)),
+                  "writing", name);
+}
+
+using platform::kCp866;
+
+/// Writes screen bytes (UTF-8 or code page 866, `code_page`) to a console as
+/// UTF-16, so the glyphs come out right whatever code page the console is
+/// set to.
+ConsoleSink ConsoleWriter(HANDLE handle, std::string name, UINT code_page) {
+  return [handle, name = std::move(name), code_page](std::string_view bytes) {
+    if (bytes.empty()) return;
+    int size = ::MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    ::MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+    std::wstring_view rest(wide);
+    while (!rest.empty()) {
+      DWORD written = 0;
+      if (!::WriteConsoleW(handle, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr)) {
+        ThrowWriteFailure(name);
+      }
+      if (written == 0) ThrowWriteFailure(name);
+      rest.remove_prefix(written);
+    }
+  };
+}
+
+/// Writes the bytes as they are to a file or pipe.
+ConsoleSink FileWriter(HANDLE handle, std::string name) {
+  return [handle, name = std::move(name)](std::string_view bytes) {
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+      throw platform::IoFailure(platform::DosError::kFileNotOpen, "writing", name);
+    }
+    while (!bytes.empty()) {
+      DWORD written = 0;
+      if (!::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+        ThrowWriteFailure(name);
+      }
+      if (written == 0) throw platform::IoFailure(platform::DosError::kDiskWriteError, "writing", name);
+      bytes.remove_prefix(written);
+    }
+  };
+}
+
+/// A console receives UTF-16; a file or pipe the bytes of the glyph table
+/// (code page 866 when standard output is redirected).
+ConsoleSink Writer(HANDLE handle, std::string name, bool utf8_glyphs) {
+  if (!IsConsole(handle)) return FileWriter(handle, std::move(name));
+  return ConsoleWriter(handle, std::move(name), utf8_glyphs ? CP_UTF8 : kCp866);
+}
+
+/// The full-screen console with the console's own mode put back at the end.
+class WindowsTerminalConsole : public Console {
+ public:
+  WindowsTerminalConsole(HANDLE handle, DWORD original_mode, bool colour)
+      : handle_(handle),
+        original_mode_(original_mode),
+        screen_(ConsoleWriter(handle, "standard output", CP_UTF8), GlyphTable::Utf8(), colour) {}
+  ~WindowsTerminalConsole() override { Finish(); }
+
+  void ResetScreen() override { screen_.ResetScreen(); }
+  void SetTextColor(int colour) override { screen_.SetTextColor(colour); }
+  void SetBackgroundColor(int colour) override { screen_.SetBackgroundColor(colour); }
+  void SetWindow(int left, int top, int right, int bottom) override { screen_.SetWindow(left, top, right, bottom); }
+  void GotoXY(int column, int row) override { screen_.GotoXY(column, row); }
+  void Write(std::string_view text) override { screen_.Write(text); }
+  void WriteLineEnd() override { screen_.WriteLineEnd(); }
+  void ReportIoFailure(std::string_view line) override { screen_.ReportIoFailure(line); }
+  void CopyToStandardError(std::string_view) override {}
+  void Finish() override {
+    screen_.Finish();
+    if (!restored_) {
+      ::SetConsoleMode(handle_, original_mode_);
+      restored_ = true;
+    }
+  }
+
+ private:
+  HANDLE handle_;
+  DWORD original_mode_;
+  TerminalConsole screen_;
+  bool restored_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Console> MakeHostConsole() {
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
+  const char* no_color = std::getenv("NO_COLOR");
+  const bool colour = no_color == nullptr || *no_color == '\0';
+
+  DWORD original_mode = 0;
+  bool drawing = false;
+  int columns = 0;
+  int rows = 0;
+  if (out != nullptr && out != INVALID_HANDLE_VALUE && ::GetConsoleMode(out, &original_mode)) {
+    // Without virtual-terminal sequences (an old console) the screen cannot
+    // be drawn; the text is still shown in plain mode.
+    drawing = ::SetConsoleMode(out, original_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                        DISABLE_NEWLINE_AUTO_RETURN) != 0;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (drawing && ::GetConsoleScreenBufferInfo(out, &info)) {
+      columns = info.srWindow.Right - info.srWindow.Left + 1;
+      rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    }
+  }
+  // A Windows console sets no TERM; one that is set (wine, a POSIX shell)
+  // may still ask for plain text with "dumb".
+  const char* term = std::getenv("TERM");
+  if (DetectConsoleMode(drawing, term == nullptr ? "windows" : term, columns, rows) == ConsoleMode::kFullScreen) {
+    return std::make_unique<WindowsTerminalConsole>(out, original_mode, colour);
+  }
+  if (drawing) ::SetConsoleMode(out, original_mode);
+  // Standard output decides the glyphs: UTF-8 for a console, the code page
+  // 866 bytes themselves for a file or pipe, like the messages and the log.
+  const bool on_console = IsConsole(out);
+  const bool utf8 = on_console;
+  return std::make_unique<PlainConsole>(Writer(out, "standard output", utf8), Writer(errors, "standard error", utf8),
+                                        GlyphTable::For(utf8),
+                                        on_console ? PlainConsole::Output::kTerminal : PlainConsole::Output::kNotTerminal);
+}
+
+}  // namespace wfy::console

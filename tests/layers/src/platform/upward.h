@@ -1,0 +1,2 @@
+// Includes the console, a room above the platform.
+#include "console/console.h"
