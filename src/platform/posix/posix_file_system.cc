@@ -449,7 +449,7 @@ IoStatus PosixFileSystem::DoCreateAside(std::string_view folder, std::unique_ptr
   CheckInterrupted();
   std::optional<std::string> host = HostPath(folder);
   if (!host) return DosError::kPathNotFound;
-  if (host->empty()) host = ".";
+  if (host->empty()) host->push_back('.');
   if (temporary_files_ == TemporaryFiles::kUnnamedWhereSupported) {
     Fd fd(::open(host->c_str(), O_TMPFILE | O_WRONLY | kOpenFlags, 0666));
     if (fd.is_open()) {
