@@ -13,7 +13,7 @@ if(WFY_TESTS)
   foreach(_gtest IN ITEMS gtest gtest_main)
     get_target_property(_gtest_includes ${_gtest} INTERFACE_INCLUDE_DIRECTORIES)
     set_target_properties(${_gtest} PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${_gtest_includes}")
-    target_compile_options(${_gtest} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og> $<$<NOT:$<CONFIG:Debug>>:-g1>)
+    target_compile_options(${_gtest} PRIVATE ${WFY_TEST_OPTIMISATION})
   endforeach()
 
   # GCC 12 warns of std::string copies it inlines into the test bodies

@@ -12,7 +12,8 @@ get_filename_component(_windows_build ${WFY_WINDOWS_PROGRAM} DIRECTORY)
 set(WFY_WINEPREFIX ${_windows_build}/wine-prefix CACHE PATH "The private wine prefix of the tests under wine")
 
 add_executable(wfy_wine_e2e_tests ${WFY_E2E_SOURCES} ${WFY_E2E_WINDOWS_SOURCES} support/fresh_interruption.cc)
-set_target_properties(wfy_wine_e2e_tests PROPERTIES UNITY_BUILD ${WFY_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+set_target_properties(wfy_wine_e2e_tests PROPERTIES UNITY_BUILD ${WFY_UNITY} UNITY_BUILD_BATCH_SIZE 8
+                                                    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_precompile_headers(wfy_wine_e2e_tests PRIVATE ${WFY_TEST_HEADERS})
 target_link_libraries(wfy_wine_e2e_tests PRIVATE wfy_test_support GTest::gtest GTest::gtest_main)
 target_compile_options(wfy_wine_e2e_tests PRIVATE ${WFY_TEST_CODE_OPTIONS})

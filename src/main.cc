@@ -1,4 +1,5 @@
-// wfy: turns a T-Mail chat log's chats of one day into netmail for the sysop.
+// wfy: turns a T-Mail chat log's chats of one day (or of every day not yet
+// posted) into netmail for the sysop.
 #include <cstdlib>
 #include <string>
 #include <vector>

@@ -14,4 +14,6 @@ ConsoleMode DetectConsoleMode(bool stdout_is_tty, const char* term, int columns,
   return ConsoleMode::kFullScreen;
 }
 
+bool ColoursWanted(const char* no_color) { return no_color == nullptr || *no_color == '\0'; }
+
 }  // namespace wfy::console

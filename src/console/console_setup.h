@@ -14,6 +14,10 @@ enum class ConsoleMode { kFullScreen, kPlain };
 /// "dumb", and the terminal has at least 80 columns and 25 rows; plain otherwise.
 ConsoleMode DetectConsoleMode(bool stdout_is_tty, const char* term, int columns, int rows);
 
+/// Colours unless NO_COLOR (its value, or null when unset) is set and not
+/// empty.
+bool ColoursWanted(const char* no_color);
+
 /// The console for this process: standard output (fd 1) decides the mode
 /// (isatty, TERM, the window size), NO_COLOR switches colours off, and the
 /// locale's character set decides the glyphs. A plain console reports I/O

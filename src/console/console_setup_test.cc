@@ -30,5 +30,11 @@ TEST(DetectConsoleMode, FullScreenOnlyOnARealTerminalOfFullSize) {
   }
 }
 
+TEST(ColoursWanted, NoColorSetAndNotEmptySwitchesThemOff) {
+  EXPECT_TRUE(ColoursWanted(nullptr));
+  EXPECT_TRUE(ColoursWanted(""));
+  EXPECT_FALSE(ColoursWanted("1"));
+}
+
 }  // namespace
 }  // namespace wfy::console

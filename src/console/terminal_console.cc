@@ -50,11 +50,7 @@ void TerminalConsole::Redraw() {
   }
   redraw_pending_ = false;
   std::string out = kHideCursor;
-  // What the terminal shows and its colours are unknown now.
-  row_drawn_.fill(false);
-  terminal_foreground_ = -1;
-  terminal_background_ = -1;
-  AppendRepaint(&out);
+  AppendFullRepaint(&out);
   Send(out);
 }
 
@@ -144,10 +140,7 @@ void TerminalConsole::Finish() {
       // A run stopped in the middle of a repaint (an interruption), or one
       // continued after a stop: draw the whole screen again, so that the
       // prompt goes below what is shown.
-      row_drawn_.fill(false);
-      terminal_foreground_ = -1;
-      terminal_background_ = -1;
-      AppendRepaint(&out);
+      AppendFullRepaint(&out);
     }
     if (colour_) out += kResetColours;
     out += kShowCursor;
@@ -183,15 +176,23 @@ void TerminalConsole::AppendColours(const ScreenCell& cell, std::string* out) {
   terminal_background_ = cell.background;
 }
 
-// Each changed stretch starts with an absolute move and ends at column 80 at
-// the latest; a VT100 only wraps when a character follows column 80, so the
-// last cell of row 25 never scrolls the terminal.
 void TerminalConsole::Repaint() {
   std::string out;
   AppendRepaint(&out);
   Send(out);
 }
 
+void TerminalConsole::AppendFullRepaint(std::string* out) {
+  // What the terminal shows and its colours are unknown.
+  row_drawn_.fill(false);
+  terminal_foreground_ = -1;
+  terminal_background_ = -1;
+  AppendRepaint(out);
+}
+
+// Each changed stretch starts with an absolute move and ends at column 80 at
+// the latest; a VT100 only wraps when a character follows column 80, so the
+// last cell of row 25 never scrolls the terminal.
 void TerminalConsole::AppendRepaint(std::string* out_bytes) {
   std::string& out = *out_bytes;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {

@@ -53,6 +53,8 @@ class TerminalConsole : public Console {
   void Repaint();
   /// Appends the bytes that bring the terminal up to date.
   void AppendRepaint(std::string* out);
+  /// Appends the whole screen, when what the terminal shows is unknown.
+  void AppendFullRepaint(std::string* out);
   /// Appends the colour sequence for a cell's colours when they differ from
   /// the terminal's.
   void AppendColours(const ScreenCell& cell, std::string* out);

@@ -178,6 +178,15 @@ class TerminalConsoleTest : public ::testing::Test {
     }
   }
 
+  /// The terminal as a finished run of DriveARun leaves it: the cursor shown
+  /// on row 23, below the last used row, in the terminal's default colours.
+  void ExpectGivenBackBelowTheScreen() {
+    EXPECT_TRUE(terminal_.cursor_visible());
+    EXPECT_EQ(7, terminal_.foreground());
+    EXPECT_EQ(0, terminal_.background());
+    EXPECT_EQ(23, terminal_.row());
+  }
+
   /// A run's screen: banner, work window, enough lines to scroll, long lines.
   void DriveARun(TerminalConsole& console, bool colour) {
     auto step = [&] {
@@ -240,10 +249,7 @@ TEST_F(TerminalConsoleTest, FinishLeavesTheCursorBelowTheLastUsedRow) {
   DriveARun(console, true);
   console.Finish();
   PlayNew();
-  EXPECT_TRUE(terminal_.cursor_visible());
-  EXPECT_EQ(7, terminal_.foreground());
-  EXPECT_EQ(0, terminal_.background());
-  EXPECT_EQ(23, terminal_.row());
+  ExpectGivenBackBelowTheScreen();
   EXPECT_EQ(1, terminal_.column());
   std::size_t sent = out_.size();
   console.Finish();
@@ -290,10 +296,7 @@ TEST_F(TerminalConsoleTest, SignalAtTheEndDoesNotBreakOffTheRestore) {
   testing::InterruptionScope sigint(SIGINT);
   console.Finish();
   PlayNew();
-  EXPECT_TRUE(terminal_.cursor_visible());
-  EXPECT_EQ(7, terminal_.foreground());
-  EXPECT_EQ(0, terminal_.background());
-  EXPECT_EQ(23, terminal_.row());
+  ExpectGivenBackBelowTheScreen();
   EXPECT_EQ(SIGINT, platform::InterruptionSignal());  // still there, for the process to end by it
 }
 

@@ -26,12 +26,14 @@ class ChatTranscriptTest : public ::testing::Test {
  protected:
   ChatTranscriptTest() { fs_.AddFolder(kInbound); }
 
-  /// Posts a chat read from a source file holding `source` and returns the status.
-  std::uint8_t Post(const std::string& source, const char* inbound = kInbound) {
+  /// Posts a chat from `partner` read from a source file holding `source`
+  /// and returns the status.
+  std::uint8_t Post(const std::string& source, const char* inbound = kInbound,
+                    const ShortText& partner = "Sergey Partner") {
     fs_.AddFile("chat.txt", source);
     input_ = platform::OpenForReading(fs_, "chat.txt");
     reader_ = std::make_unique<platform::DosTextReader>(*input_, "chat.txt");
-    return PostChatTranscript(fs_, numbers_, inbound, Chat("Sergey Partner"), *reader_);
+    return PostChatTranscript(fs_, numbers_, inbound, Chat(partner), *reader_);
   }
 
   /// A chat on 5 November at 14:22 of `year_`, from `partner_name` at 2:461/77.
@@ -121,10 +123,7 @@ TEST_F(ChatTranscriptTest, BodyIsTheSourceUpToTheSeparator) {
 }
 
 TEST_F(ChatTranscriptTest, NulInTheSendersNameIsAQuestionMark) {
-  fs_.AddFile("chat.txt", "Hi\r\n");
-  input_ = platform::OpenForReading(fs_, "chat.txt");
-  reader_ = std::make_unique<platform::DosTextReader>(*input_, "chat.txt");
-  ASSERT_EQ(0, PostChatTranscript(fs_, numbers_, kInbound, Chat(std::string("Ser\0gey", 7)), *reader_));
+  ASSERT_EQ(0, Post("Hi\r\n", kInbound, std::string("Ser\0gey", 7)));
   EXPECT_EQ(Padded("Ser?gey", 36), fs_.Contents(kMessage).substr(0, 36));
 }
 

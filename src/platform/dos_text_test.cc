@@ -30,9 +30,6 @@ std::vector<std::string> ReadAllLines(std::string_view bytes) {
   return lines;
 }
 
-// The lines of `bytes` by the DOS rules.
-std::vector<std::string> DosTextLinesOf(std::string_view bytes) { return ReadAllLines(bytes); }
-
 // Runs `check` with each line search the processor has, then goes back to
 // the default one.
 void ForEachLineSearch(const std::function<void()>& check) {
@@ -313,7 +310,7 @@ TEST(DosTextReader, AFileThatGrowsOrIsCutWhileReadEndsWhereTheFileEnds) {
     lines.push_back(reader.ReadLine().str());
     file.Append(more);
     read_rest(reader, lines);
-    EXPECT_EQ(DosTextLinesOf(bytes + more), lines);
+    EXPECT_EQ(ReadAllLines(bytes + more), lines);
     EXPECT_TRUE(input->Close().ok());
   }
   {
@@ -326,7 +323,7 @@ TEST(DosTextReader, AFileThatGrowsOrIsCutWhileReadEndsWhereTheFileEnds) {
     const std::size_t cut = bytes.size() / 2 + 7;
     file.CutTo(cut);
     read_rest(reader, lines);
-    EXPECT_EQ(DosTextLinesOf(bytes.substr(0, cut)), lines);
+    EXPECT_EQ(ReadAllLines(bytes.substr(0, cut)), lines);
     EXPECT_TRUE(input->Close().ok());
   }
   {

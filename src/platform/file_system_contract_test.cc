@@ -108,7 +108,7 @@ class HostSubject : public Subject {
   explicit HostSubject(TemporaryFiles temporary_files = TemporaryFiles::kUnnamedWhereSupported)
       : root_(fs::temp_directory_path() / ("wfy-contract-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                                            std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
-        real_(MakeHostFileSystem(Drives(), temporary_files)),
+        host_(MakeHostFileSystem(Drives(), temporary_files)),
         records_(Drives(), (root_ / "state" / "wfy").string()) {
     fs::remove_all(root_);
     fs::create_directories(root_);
@@ -142,7 +142,7 @@ class HostSubject : public Subject {
     }
     fs::remove_all(root_, ignored);
   }
-  FileSystem& files() override { return *real_; }
+  FileSystem& files() override { return *host_; }
   std::vector<std::string> Names(const std::string& folder) override {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(HostPath(folder))) {
@@ -193,7 +193,7 @@ class HostSubject : public Subject {
 
   fs::path root_;
   std::string root_text_;
-  std::unique_ptr<FileSystem> real_;
+  std::unique_ptr<FileSystem> host_;
   HostRecordFiles records_;
   bool special_ = false;
 };

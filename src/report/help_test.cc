@@ -56,8 +56,10 @@ TEST(HelpLines, NameTheHostsCommandLineDatesEnvironmentStatusesAndMore) {
     SCOPED_TRACE(c.host == HostKind::kWindows ? "Windows" : "POSIX");
     const std::vector<std::string> lines = HelpLines(c.host);
     std::vector<std::string> texts = c.texts;
-    texts.insert(texts.end(), {"dd/mm", "  0 ", "  -1 ", "  i ", "  new ", "WFY_STATE_DIR", "NO_COLOR", "TERM", "  0 ", "  1 ", "  64 ",
-                               "2-5, 100-103", "203, 217"});
+    // The date arguments, then the exit statuses.
+    texts.insert(texts.end(), {"dd/mm", "  0      today", "  -1     yesterday", "  i      one", "  new    every",
+                               "WFY_STATE_DIR", "NO_COLOR", "TERM", "  0             done", "  1             stopped",
+                               "  64            wrong", "2-5, 100-103", "203, 217"});
     for (const std::string& text : texts) EXPECT_TRUE(Has(lines, text)) << text;
     for (const std::string& line : lines) {
       EXPECT_LE(line.size(), 79u) << line;  // fits a line of an 80-column console

@@ -45,7 +45,7 @@ constexpr UsageLine kUsage[] = {
 }  // namespace
 
 ShortText BannerLine1() {
-  return ShortText(kFrameLeft) + "Wordferry v" + text::kVersionText + ". CHAT.LOG -=> NetMail Smart Converter" +
+  return ShortText(kFrameLeft) + text::kProductName + ". CHAT.LOG -=> NetMail Smart Converter" +
          kFrameRight;
 }
 

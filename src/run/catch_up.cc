@@ -145,17 +145,15 @@ class CatchUp {
     report_.WriteLineBoth("Posting the chats of " + dates::DayText(day) + ":");
     s.DateText = dates::DayMonthText(day);
     s.MessageYear = static_cast<int>(day.year());
-    s.ChatLogsNotFound = 0;
+    s.ChatLogMissing = false;
     RunChatLogPass(run_);
     // The next run starts again with this day: what was posted of it is
     // then posted a second time, but nothing is lost.
-    if (s.ChatLogsNotFound > 0) {
-      report_.FatalStop("A chat log was not found: " + dates::DayText(day) +
-                        " is not recorded as posted, the next run posts it again!");
-    }
-    if (report_.message_not_written()) {
-      report_.FatalStop("A message was not written: " + dates::DayText(day) +
-                        " is not recorded as posted, the next run posts it again!");
+    const char* cut_short = s.ChatLogMissing ? "A chat log was not found: "
+                            : report_.message_not_written() ? "A message was not written: "
+                                                            : nullptr;
+    if (cut_short != nullptr) {
+      report_.FatalStop(cut_short + dates::DayText(day) + " is not recorded as posted, the next run posts it again!");
     }
     Record(day);
   }

@@ -21,7 +21,7 @@ using testing::DosLines;
 
 constexpr const char* kControlPath = "C:\\TMAIL\\T-MAIL.CTL";
 // The node's text as the fake record files resolve the control path.
-constexpr const char* kNode = "C:\\TMAIL\\T-MAIL.CTL";
+constexpr const char* kNode = kControlPath;
 
 Day D(int year, unsigned month, unsigned day) {
   return Day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};

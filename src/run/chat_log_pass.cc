@@ -213,7 +213,7 @@ void RunChatLogPass(Run& run) {
     report.WriteBoth("Searching for " + s.ChatLogPath + "... ");
     if (!fs.FileExists(s.ChatLogPath)) {
       report.WriteLineBoth("Not Found!");
-      if (s.ChatLogsNotFound < 255) ++s.ChatLogsNotFound;
+      s.ChatLogMissing = true;
     } else {
       report.WriteLineBoth("OK!");
       report.WriteLineScreen("Reading " + s.ChatLogPath + ":");

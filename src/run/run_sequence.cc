@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "clock/date_text.h"
-#include "platform/dos_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 #include "text/product.h"
@@ -33,7 +32,7 @@ bool OpenLog(Run& run) {
   } else if (!fs.CreateNew(path, &log).ok()) {
     if (!fs.FileExists(path) || !fs.OpenAppend(path, &log).ok()) return false;
   } else {
-    std::string header = std::string("-=> Wordferry v") + text::kVersionText + " <=-\r\n" +
+    std::string header = std::string("-=> ") + text::kProductName + " <=-\r\n" +
                          "       Log File       \r\n" + "\r\n\r\n";
     try {
       if (!log->Write(header).ok()) return false;

@@ -48,8 +48,8 @@ struct RunSettings {
   /// The year of the day being posted, which its messages carry; 0 for the
   /// year of the clock as each message is written (a dd/mm run).
   int MessageYear = 0;
-  /// Chat logs of the pass that were not found.
-  std::uint8_t ChatLogsNotFound = 0;
+  /// A chat log of the pass was not found.
+  bool ChatLogMissing = false;
 };
 
 /// The host services a run uses.

@@ -12,7 +12,7 @@ namespace {
 constexpr std::uint16_t kPartnerMarkerText = 120;
 constexpr std::uint16_t kIgnoreSuffixText = 126;
 
-// Every keyword of the control file that a run asks about, in either mode.
+// Every keyword of the control file that a run asks about, in any mode.
 constexpr std::string_view kControlKeywords[] = {"SysOp",          "Mail_In",  "Address", "AKA",   "Chat_Log",
                                                  "AddressAliases", "BBSname",  "Phone",   "Mail_Out"};
 

@@ -30,8 +30,8 @@ TEST(LoadSettings, TheControlFileIsReadOnceARunInEitherMode) {
   }
 }
 
-// The control file is read where its first value used to be read: a failure
-// stops the run right after "Reading ...", with the same I/O stop line.
+// The control file is read right after "Reading ...": a failure stops the
+// run there, with the I/O stop line.
 TEST(LoadSettings, AControlFileThatCannotBeReadStopsTheRunWhereItIsRead) {
   const struct {
     const char* name;

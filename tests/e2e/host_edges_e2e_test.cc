@@ -107,9 +107,6 @@ TEST(HostEdgesE2E, FifosAndDevicesAreNoFiles) {
 }
 
 #ifndef WFY_E2E_WINE
-// Probing decides from a file's kind and permissions: a watcher of the
-// netmail folder (a tosser) sees no open of a file the run only asked about,
-// and a FIFO or a device there is never opened.
 // What a folder watcher (a tosser) sees happen to the folder's entries.
 class FolderWatch {
  public:
@@ -138,6 +135,9 @@ class FolderWatch {
   int fd_;
 };
 
+// Probing decides from a file's kind and permissions: a watcher of the
+// netmail folder (a tosser) sees no open of a file the run only asked about,
+// and a FIFO or a device there is never opened.
 TEST(HostEdgesE2EPosix, ProbedFilesAreNeverOpened) {
   TempDir dir;
   LayEdgeNode(dir);

@@ -164,6 +164,7 @@ TEST(TerminalE2EPosix, HelpIsPlainLinesAtTheCursorWithoutTheScreen) {
   // The text scrolls like any command's; its end stands above the shell's line.
   std::vector<std::string> rows = screen.Text();
   auto after = std::find(rows.begin(), rows.end(), "after");
+  ASSERT_NE(rows.end(), after);
   ASSERT_NE(rows.begin(), after);
   EXPECT_EQ(0u, after[-1].find("More: man wfy")) << after[-1];
   for (const std::string& row : rows) EXPECT_EQ(std::string::npos, row.find("NetMail Smart Converter")) << row;
@@ -306,11 +307,7 @@ TEST(TerminalE2EPosix, OneCtrlCEndsAShellLoopOfRuns) {
   EXPECT_EQ("exit=130\n", ReadFile(dir / "status.txt"));
   EXPECT_FALSE(PathExists(dir / "loop.txt")) << ReadFile(dir / "loop.txt");
   std::string run_log = ReadFile(dir / "wfy.log");
-  EXPECT_EQ(1u, [&] {
-    std::size_t count = 0;
-    for (std::size_t at = run_log.find("Today:"); at != std::string::npos; at = run_log.find("Today:", at + 1)) ++count;
-    return count;
-  }()) << "one run only";
+  EXPECT_EQ(1u, Count(run_log, "Today:")) << "one run only";
   EXPECT_TRUE(run_log.ends_with("\r\nRun interrupted by SIGINT!\r\n---\r\n\r\n\r\n")) << run_log;
   ExpectTerminalGivenBack(screen);
 }

@@ -34,13 +34,14 @@ sections=$(sed -n 's/^\.SH "\?\([^"]*\)"\?$/\1/p' "$page" | tr ' ' _ | tr '\n' '
   { echo "FAIL: sections '$sections', want '$(echo $expected_sections)'"; status=1; }
 grep -Eq '^\.TH WFY 1 [0-9]{4}-[0-9]{2}-[0-9]{2} ' "$page" || { echo "FAIL: the title line has no date"; status=1; }
 
-# Every DOS error number the program can exit with, and the signal statuses.
+# Every status the program can exit with: set-up and command line, an
+# unexpected failure, every DOS error number (0 among them), the signals.
 codes=$(sed -n '/^enum class DosError/,/^};/s/^ *k[A-Za-z]* = \([0-9]*\),.*/\1/p' "$source_dir/src/platform/io_failure.h")
 [ -n "$codes" ] || { echo "FAIL: no exit codes found in io_failure.h"; status=1; }
 exit_section=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH /p' "$page")
-for code in 0 1 64 $codes 129 130 131 143; do
+for code in 1 64 217 $codes 129 130 131 143; do
   grep -Eq "^\.BR? (.*[^0-9])?$code([^0-9].*)?$" <<<"$exit_section" || { echo "FAIL: exit status $code is not listed"; status=1; }
 done
 
-[ $status -eq 0 ] && echo "OK: manual page renders cleanly and lists exit statuses" 0 1 64 $codes 129 130 131 143
+[ $status -eq 0 ] && echo "OK: manual page renders cleanly and lists exit statuses" 1 64 217 $codes 129 130 131 143
 exit $status

@@ -433,7 +433,6 @@ IoStatus FakeRecordFiles::Replace(std::string_view name, std::string_view bytes)
   ++uses_;
   if (!folder_made_) return DosError::kPathNotFound;
   if (fail_replace_countdown_ > 0 && --fail_replace_countdown_ == 0) return fail_replace_code_;
-  ++replaces_;
   files_[std::string(name)] = std::string(bytes);
   return IoStatus();
 }

@@ -150,7 +150,6 @@ class FakeRecordFiles : public platform::RecordFiles {
   /// The bytes of a file, "" when there is none.
   std::string Contents(const std::string& name) const;
   void Put(const std::string& name, std::string bytes) { files_[name] = std::move(bytes); }
-  bool Has(const std::string& name) const { return files_.count(name) > 0; }
   /// Names of the files in the folder, sorted.
   std::vector<std::string> Names() const;
   /// Another run holds every lock for good.
@@ -167,8 +166,6 @@ class FakeRecordFiles : public platform::RecordFiles {
     fail_replace_countdown_ = nth;
     fail_replace_code_ = code;
   }
-  /// How many times a record was replaced.
-  int replaces() const { return replaces_; }
   /// How many times any of the verbs below was used.
   int uses() const { return uses_; }
 
@@ -196,7 +193,6 @@ class FakeRecordFiles : public platform::RecordFiles {
   int locks_held_ = 0;
   int fail_replace_countdown_ = 0;
   platform::DosError fail_replace_code_ = platform::DosError::kDiskWriteError;
-  int replaces_ = 0;
   mutable int uses_ = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "console/posix/posix_console_output.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -40,8 +40,7 @@ std::unique_ptr<Console> MakeHostConsole() {
   winsize size{};
   if (!is_tty || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = winsize{};
   const ConsoleMode mode = DetectConsoleMode(is_tty, std::getenv("TERM"), size.ws_col, size.ws_row);
-  const char* no_color = std::getenv("NO_COLOR");
-  const bool colour = no_color == nullptr || *no_color == '\0';
+  const bool colour = ColoursWanted(std::getenv("NO_COLOR"));
   GlyphTable glyphs = GlyphTable::For(LocaleUsesUtf8());
   if (mode == ConsoleMode::kFullScreen) return std::make_unique<ProcessTerminalConsole>(std::move(glyphs), colour);
   return std::make_unique<PlainConsole>(DescriptorSink(STDOUT_FILENO, "standard output"),

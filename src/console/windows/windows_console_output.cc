@@ -15,9 +15,7 @@ std::string ConvertByte(unsigned char byte) {
   wchar_t wide[4];
   int count = ::MultiByteToWideChar(kCp866, MB_ERR_INVALID_CHARS, &in, 1, wide, 4);
   if (count <= 0) return "";
-  char buffer[16];
-  int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, count, buffer, sizeof buffer, nullptr, nullptr);
-  return size <= 0 ? "" : std::string(buffer, static_cast<std::size_t>(size));
+  return platform::Utf8FromWide(std::wstring_view(wide, static_cast<std::size_t>(count)));
 }
 
 }  // namespace

@@ -23,9 +23,7 @@ bool IsConsole(HANDLE handle) {
 }
 
 [[noreturn]] void ThrowWriteFailure(const std::string& name) {
-  DWORD error = ::GetLastError();
-  throw platform::IoFailure(platform::IoStatus(platform::DosErrorFromWindowsError(error, platform::DosError::kDiskWriteError), static_cast<int>(error)),
-                  "writing", name);
+  throw platform::IoFailure(platform::LastError(platform::DosError::kDiskWriteError), "writing", name);
 }
 
 using platform::kCp866;
@@ -35,10 +33,7 @@ using platform::kCp866;
 /// set to.
 ConsoleSink ConsoleWriter(HANDLE handle, std::string name, UINT code_page) {
   return [handle, name = std::move(name), code_page](std::string_view bytes) {
-    if (bytes.empty()) return;
-    int size = ::MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    ::MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+    const std::wstring wide = code_page == CP_UTF8 ? platform::WideFromUtf8(bytes) : platform::WideFromCp866(bytes);
     std::wstring_view rest(wide);
     while (!rest.empty()) {
       DWORD written = 0;
@@ -113,8 +108,7 @@ class WindowsTerminalConsole : public Console {
 std::unique_ptr<Console> MakeHostConsole() {
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
-  const char* no_color = std::getenv("NO_COLOR");
-  const bool colour = no_color == nullptr || *no_color == '\0';
+  const bool colour = ColoursWanted(std::getenv("NO_COLOR"));
 
   DWORD original_mode = 0;
   bool drawing = false;

@@ -50,7 +50,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& folder, std::stri
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < name.size(); ++i) {
     char c = name[i];
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
+    if (text::IsAsciiLetter(c)) letters.push_back(i);
   }
   constexpr std::size_t kAllSpellingsUpTo = 4;  // letters; 16 spellings
   const bool try_all = letters.size() <= kAllSpellingsUpTo;

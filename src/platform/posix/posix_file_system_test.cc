@@ -1,6 +1,5 @@
 #include "platform/posix/posix_file_system.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <signal.h>
@@ -162,10 +162,10 @@ TEST_F(PosixFileSystemTest, AsideFileIsUnnamedOrNamedForNoMailerAndTakesTheUmask
     SCOPED_TRACE(kind.name);
     fs::remove_all(Host("NETMAIL"));
     MakeFolder("NETMAIL");
-    PosixFileSystem real(ProcessEnvironment(), kind.kind);
+    PosixFileSystem files(ProcessEnvironment(), kind.kind);
     mode_t mask = ::umask(027);
     std::unique_ptr<AsideFile> aside;
-    ASSERT_EQ(DosError::kNone, real.CreateAside("C:\\netmail\\", &aside));
+    ASSERT_EQ(DosError::kNone, files.CreateAside("C:\\netmail\\", &aside));
     ::umask(mask);
     ASSERT_EQ(DosError::kNone, aside->Write("header"));
     std::vector<std::string> while_written = Names(Host("NETMAIL"));
@@ -194,9 +194,9 @@ TEST_F(PosixFileSystemTest, ScratchFileIsReadBackAndHasNoName) {
   MakeFile("$$$.$$$", "someone else's");
   for (const auto& kind : kTemporaryFileKinds) {
     SCOPED_TRACE(kind.name);
-    PosixFileSystem real(ProcessEnvironment(), kind.kind);
+    PosixFileSystem files(ProcessEnvironment(), kind.kind);
     std::unique_ptr<ScratchFile> scratch;
-    ASSERT_EQ(DosError::kNone, real.CreateScratch(&scratch));
+    ASSERT_EQ(DosError::kNone, files.CreateScratch(&scratch));
     EXPECT_EQ(std::vector<std::string>{"$$$.$$$"}, Names(root_));
     ASSERT_EQ(DosError::kNone, scratch->Write("line one\r\n"));
     ASSERT_EQ(DosError::kNone, scratch->Write("---\r\n"));

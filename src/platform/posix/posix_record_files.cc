@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <algorithm>
-#include <tuple>
 
 #include "platform/posix/posix_fd.h"
 #include "platform/interruption.h"

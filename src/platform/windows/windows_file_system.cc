@@ -45,7 +45,6 @@ std::wstring WidePath(std::string_view path, const EnvironmentLookup& environmen
   return folder + rest;
 }
 
-/// The status of a failed system call, keeping the system's own error code.
 /// The error of a failed lookup of `path`. A drive letter the system does
 /// not have is a missing path, not a missing file (wine says the latter).
 DWORD LookupError(const std::wstring& path) {
@@ -87,7 +86,6 @@ bool NamesDevice(const std::wstring& path) {
                (rest[2] == L'C' || rest[2] == L'c') && IsSeparator(rest[3]);
   return !drive_path && !share;
 }
-
 
 /// Opens a file; a folder, device, pipe or console at the path is no file
 /// (access denied), so no run hangs on one or reads one for ever.
@@ -145,7 +143,6 @@ IoStatus WriteHandle(HANDLE handle, std::string_view bytes, OnInterruption inter
   return IoStatus();
 }
 
-/// One open handle, closed when dropped.
 class WindowsInputFile : public InputFile {
  public:
   explicit WindowsInputFile(HANDLE handle) : handle_(handle) {}
@@ -205,7 +202,7 @@ class WindowsOutputFile : public OutputFile {
   explicit WindowsOutputFile(HANDLE handle) : handle_(handle) {}
 
   IoStatus Write(std::string_view bytes) override {
-    if (!handle_.is_open()) return WriteHandle(handle_.get(), bytes);
+    if (!handle_.is_open()) return DosError::kFileNotOpen;
     // Appends are whole on NTFS, but not on every file system or share (nor
     // under wine): writers take turns.
     if (IoStatus status = TakeLogTurn(handle_.get()); !status.ok()) return status;

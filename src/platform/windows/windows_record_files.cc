@@ -9,6 +9,7 @@
 #include "platform/interruption.h"
 #include "platform/windows/windows_error.h"
 #include "platform/windows/windows_handle.h"
+#include "platform/windows/windows_text.h"
 #include "platform/windows/windows_record_files.h"
 
 namespace wfy::platform {
@@ -16,7 +17,6 @@ namespace wfy::platform {
 namespace {
 
 constexpr DWORD kLockRetryMilliseconds = 100;
-constexpr UINT kScreenCodePage = 866;  // the screen's and the log's texts
 
 /// An environment variable as the system keeps it, wide.
 std::wstring Variable(const wchar_t* name) {
@@ -28,13 +28,15 @@ std::wstring Variable(const wchar_t* name) {
   return value;
 }
 
-std::string Narrow(const std::wstring& text, UINT code_page) {
+/// Code page 866 bytes, characters it lacks as the system's look-alikes (the
+/// texts only show in lines of the screen and the log).
+std::string Narrow(const std::wstring& text) {
   if (text.empty()) return std::string();
-  int size = ::WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+  int size = ::WideCharToMultiByte(kCp866, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
                                    nullptr);
   if (size <= 0) return std::string();
   std::string narrow(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
+  ::WideCharToMultiByte(kCp866, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
                         nullptr);
   return narrow;
 }
@@ -104,12 +106,12 @@ std::unique_ptr<RecordFiles> MakeHostRecordFiles(const EnvironmentLookup& enviro
   return std::make_unique<WindowsRecordFiles>(environment);
 }
 
-std::string WindowsRecordFiles::Folder() const { return Narrow(folder_, kScreenCodePage); }
+std::string WindowsRecordFiles::Folder() const { return Narrow(folder_); }
 
 std::string WindowsRecordFiles::PathOf(std::string_view name) const {
   const std::wstring& folder = folder_;
   std::wstring path = folder + (folder.empty() || IsSeparator(folder.back()) ? L"" : L"\\") + WideName(name);
-  return Narrow(path, kScreenCodePage);
+  return Narrow(path);
 }
 
 IoStatus WindowsRecordFiles::MakeFolder() {
@@ -154,7 +156,7 @@ IoStatus WindowsRecordFiles::ResolveNode(const ShortText& control_path, std::str
   std::wstring folded = final_path;
   ::LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, final_path.data(), static_cast<int>(final_path.size()),
                  folded.data(), static_cast<int>(folded.size()));
-  *node = Narrow(folded, CP_UTF8);
+  *node = Utf8FromWide(folded);
   return IoStatus();
 }
 

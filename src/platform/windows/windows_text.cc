@@ -5,7 +5,6 @@
 namespace wfy::platform {
 namespace {
 
-
 std::wstring ToWide(UINT code_page, std::string_view bytes) {
   if (bytes.empty()) return std::wstring();
   const int length = static_cast<int>(bytes.size());
