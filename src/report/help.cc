@@ -98,7 +98,7 @@ std::vector<std::string> HelpLines(HostKind host) {
     });
   } else {
     lines.insert(lines.end(), {
-        "  128+n         ended by signal n (129 SIGHUP, 130 SIGINT, 143 SIGTERM)",
+        "  128+n         ended by signal n (129 HUP, 130 INT, 131 QUIT, 143 TERM)",
         "",
         "More: man wfy, and README.md in /usr/share/doc/wfy (from the package).",
     });

@@ -230,10 +230,10 @@ TEST(CatchUp, PostsEveryDayNotYetPostedAndRecordsEachDayPostedWhole) {
     }
     EXPECT_EQ(c.status, node.Run());
     EXPECT_EQ(c.messages, node.MessageDays());
-    EXPECT_EQ(c.recorded.value_or(ReadRecordText(c.record, kNode).value_or(D(1, 1, 1))),
-              ReadRecordText(node.Record(), kNode).value_or(D(1, 1, 1)));
-    if (!c.recorded) {
-      EXPECT_EQ(c.record, node.Record());
+    if (c.recorded) {
+      EXPECT_EQ(c.recorded, ReadRecordText(node.Record(), kNode));
+    } else {
+      EXPECT_EQ(c.record, node.Record());  // untouched
     }
     const std::string log = node.Log();
     std::size_t at = 0;

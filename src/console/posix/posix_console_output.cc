@@ -37,6 +37,7 @@ std::string ConvertByte(iconv_t converter, unsigned char byte) {
   }
   return std::string(buffer, static_cast<std::size_t>(out - buffer));
 }
+
 }  // namespace
 
 ConsoleSink DescriptorSink(int fd, std::string name) {
@@ -50,9 +51,13 @@ ConsoleSink DescriptorSink(int fd, std::string name) {
       *abandoned = true;
       return;
     }
-    if (error != 0) throw platform::IoFailure(platform::IoStatus::FromErrno(error, platform::DosError::kDiskWriteError), "writing", name);
+    if (error != 0) {
+      throw platform::IoFailure(platform::IoStatus::FromErrno(error, platform::DosError::kDiskWriteError), "writing",
+                                name);
+    }
   };
 }
+
 GlyphTable GlyphTable::Utf8() {
   GlyphTable table = PassThrough();
   iconv_t converter = OpenCp866Converter();
@@ -96,4 +101,5 @@ bool LocaleUsesUtf8(const platform::EnvironmentLookup& environment) {
   ::freelocale(user);
   return utf8;
 }
+
 }  // namespace wfy::console

@@ -42,9 +42,10 @@ DosError DosErrorFromWindowsError(unsigned long error, DosError fallback) {
   }
 }
 
-IoStatus LastError(DosError fallback) {
-  DWORD error = ::GetLastError();
+IoStatus WindowsStatus(unsigned long error, DosError fallback) {
   return IoStatus(DosErrorFromWindowsError(error, fallback), static_cast<int>(error));
 }
+
+IoStatus LastError(DosError fallback) { return WindowsStatus(::GetLastError(), fallback); }
 
 }  // namespace wfy::platform

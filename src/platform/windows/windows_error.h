@@ -12,6 +12,10 @@ namespace wfy::platform {
 /// anything else.
 DosError DosErrorFromWindowsError(unsigned long error, DosError fallback);
 
+/// The status of a failed call with Windows error code `error`, which it
+/// keeps for the report line.
+IoStatus WindowsStatus(unsigned long error, DosError fallback);
+
 /// The status of the call that just failed (GetLastError), `fallback` where
 /// no DOS number fits; the Windows code is kept for the report line.
 IoStatus LastError(DosError fallback);

@@ -94,7 +94,7 @@ IoStatus OpenFile(const std::wstring& path, DWORD access, DWORD disposition, HAN
   HANDLE h = ::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD error = LookupError(path);
-    return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+    return WindowsStatus(error, DosError::kAccessDenied);
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
@@ -188,7 +188,7 @@ IoStatus TakeLogTurn(HANDLE handle) {
     if (TryLockLogTurn(handle)) return IoStatus();
     DWORD error = ::GetLastError();
     if (error != ERROR_LOCK_VIOLATION) {
-      return IoStatus(DosErrorFromWindowsError(error, DosError::kDiskWriteError), static_cast<int>(error));
+      return WindowsStatus(error, DosError::kDiskWriteError);
     }
     const ULONGLONG waited = ::GetTickCount64() - started;
     if (waited >= kLogTurnWaitMilliseconds) return IoStatus(DosError::kAccessDenied, ERROR_LOCK_VIOLATION);
@@ -255,7 +255,7 @@ IoStatus CreateUniquelyNamed(const std::wstring& folder, DWORD access, DWORD sha
     if (*handle != INVALID_HANDLE_VALUE) return IoStatus();
     DWORD error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+      return WindowsStatus(error, DosError::kAccessDenied);
     }
   }
   return IoStatus(DosError::kAccessDenied, ERROR_FILE_EXISTS);
@@ -311,7 +311,7 @@ class WindowsAsideFile : public AsideFile {
       }
       // A scanner that opened the new file keeps it from moving for a moment.
       if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || ::GetTickCount64() >= deadline) {
-        return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+        return WindowsStatus(error, DosError::kAccessDenied);
       }
       ::Sleep(kPublishPauseMilliseconds);
     }
@@ -501,8 +501,7 @@ IoStatus WindowsFileSystem::DoListFolder(std::string_view folder, std::vector<st
     if (name != L"." && name != L"..") names->push_back(Cp866FromWide(name));
   } while (::FindNextFileW(find, &entry));
   DWORD error = ::GetLastError();
-  if (error != ERROR_NO_MORE_FILES) return IoStatus(DosErrorFromWindowsError(error, DosError::kPathNotFound),
-                                                    static_cast<int>(error));
+  if (error != ERROR_NO_MORE_FILES) return WindowsStatus(error, DosError::kPathNotFound);
   return IoStatus();
 }
 

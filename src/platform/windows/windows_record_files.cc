@@ -180,7 +180,7 @@ IoStatus WindowsRecordFiles::TakeLock(std::string_view name, std::chrono::millis
     }
     DWORD error = ::GetLastError();
     if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-      return IoStatus(DosErrorFromWindowsError(error, DosError::kAccessDenied), static_cast<int>(error));
+      return WindowsStatus(error, DosError::kAccessDenied);
     }
     if (::GetTickCount64() >= deadline) {
       *held = true;
