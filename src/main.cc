@@ -10,7 +10,6 @@
 #include "platform/host_file_system.h"
 #include "platform/interruption.h"
 #include "platform/process_setup.h"
-#include "platform/record_files.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
@@ -25,10 +24,9 @@ int main(int argc, char** argv) {
       environment, named_only != nullptr && *named_only != '\0'
                        ? wfy::platform::TemporaryFiles::kNamedOnly
                        : wfy::platform::TemporaryFiles::kUnnamedWhereSupported);
-  std::unique_ptr<wfy::platform::RecordFiles> records = wfy::platform::MakeHostRecordFiles(environment);
   wfy::platform::SystemClock clock;
   std::unique_ptr<wfy::console::Console> console = wfy::console::MakeHostConsole();
-  int status = wfy::run::RunWordferry({*fs, *console, clock, records.get()}, args);
+  int status = wfy::run::RunWordferry({*fs, *console, clock}, args);
   console.reset();
   // A run ended by a signal ends by it too, so that a calling shell loop or
   // make stops as well (POSIX).

@@ -19,9 +19,9 @@ ShortText NulsShown(ShortText text) {
 
 }  // namespace
 
-std::uint8_t PostChatTranscript(platform::FileSystem& fs, MessageNumbers& numbers, const ShortText& inbound_dir,
-                                const ChatPost& chat, platform::DosTextReader& transcript_source,
-                                const std::function<void(bool placed)>& report) {
+std::unique_ptr<MessageText> WriteChatMessage(platform::FileSystem& fs, MessageNumbers& numbers,
+                                              const ShortText& inbound_dir, const ChatPost& chat,
+                                              platform::DosTextReader& transcript_source, bool keep_copy) {
   Envelope envelope{.from_name = NulsShown(chat.partner_name),
                     .from_address = chat.partner_address,
                     .to_name = chat.sysop_name,
@@ -31,8 +31,8 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, MessageNumbers& number
                     .time_text = chat.chat_time,
                     .year = chat.year,
                     .attribute = kPrivate};
-  std::unique_ptr<MessageText> message = CreateNetmail(fs, numbers, inbound_dir, envelope);
-  if (!message) return 1;
+  std::unique_ptr<MessageText> message = CreateNetmail(fs, numbers, inbound_dir, envelope, keep_copy);
+  if (!message) return nullptr;
 
   message->WriteLine("");
   // A line longer than 255 characters goes over several body lines; only a
@@ -45,6 +45,14 @@ std::uint8_t PostChatTranscript(platform::FileSystem& fs, MessageNumbers& number
   }
   message->WriteLine("");
   message->WriteLine(text::kTearLine);
+  return message;
+}
+
+std::uint8_t PostChatTranscript(platform::FileSystem& fs, MessageNumbers& numbers, const ShortText& inbound_dir,
+                                const ChatPost& chat, platform::DosTextReader& transcript_source,
+                                const std::function<void(bool placed)>& report) {
+  std::unique_ptr<MessageText> message = WriteChatMessage(fs, numbers, inbound_dir, chat, transcript_source);
+  if (!message) return 1;
   return message->PublishUnderFreeNumber(report) ? 0 : 1;
 }
 

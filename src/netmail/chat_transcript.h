@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "netmail/message_number.h"
+#include "netmail/netmail_writer.h"
 #include "platform/dos_text.h"
 #include "platform/file_system.h"
 #include "text/short_text.h"
@@ -38,6 +39,13 @@ struct ChatPost {
 std::uint8_t PostChatTranscript(platform::FileSystem& fs, MessageNumbers& numbers, const ShortText& inbound_dir,
                                 const ChatPost& chat, platform::DosTextReader& transcript_source,
                                 const std::function<void(bool placed)>& report = {});
+
+/// The message PostChatTranscript writes, written aside and not yet put in
+/// place (MessageText::PublishUnderFreeNumber does that); null when the
+/// folder yields no number. With `keep_copy` the message keeps its bytes.
+std::unique_ptr<MessageText> WriteChatMessage(platform::FileSystem& fs, MessageNumbers& numbers,
+                                              const ShortText& inbound_dir, const ChatPost& chat,
+                                              platform::DosTextReader& transcript_source, bool keep_copy = false);
 
 }  // namespace wfy::netmail
 

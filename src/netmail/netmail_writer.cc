@@ -50,6 +50,7 @@ void MessageText::Write(std::string_view bytes) {
     file_.reset();
     platform::CheckIo(status, "writing", path_.view());
   }
+  if (keep_copy_) copy_ += bytes;
 }
 
 void MessageText::WriteLine(std::string_view text) {
@@ -120,7 +121,7 @@ ShortText FormatMsgDate(const ShortText& date_text, const ShortText& time_text, 
 }
 
 std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, MessageNumbers& numbers,
-                                           const ShortText& folder, const Envelope& envelope) {
+                                           const ShortText& folder, const Envelope& envelope, bool keep_copy) {
   ShortText working_folder = folder;
   std::uint16_t number = numbers.Next(fs, working_folder);
   if (number == 0) return nullptr;
@@ -147,6 +148,7 @@ std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, MessageNumb
     platform::CheckIo(status, "creating", (working_folder + text::IntText(number) + ".msg").view());
   }
   auto text = std::make_unique<MessageText>(fs, numbers, working_folder, number, std::move(file));
+  if (keep_copy) text->KeepCopy();
 
   text->Write(EncodeMsgHeader(header));
   text->WriteLine(Kludge("INTL " + Signed(dest.zone) + ":" + Signed(dest.net) + "/" + Signed(dest.node) + " " +

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "netmail/message_number.h"
@@ -42,6 +43,12 @@ class MessageText {
   MessageText(const MessageText&) = delete;
   MessageText& operator=(const MessageText&) = delete;
 
+  /// From now on keeps a copy of the bytes written (from the start), for
+  /// comparing the message with one that may be there already.
+  void KeepCopy() { keep_copy_ = true; }
+  /// The bytes written, when KeepCopy was called before the first write.
+  const std::string& copy() const { return copy_; }
+
   /// Appends the bytes as they are.
   void Write(std::string_view bytes);
   /// Appends `text` and CR LF.
@@ -73,6 +80,8 @@ class MessageText {
   ShortText path_;
   std::unique_ptr<platform::AsideFile> file_;
   MessageNumbers& numbers_;
+  bool keep_copy_ = false;
+  std::string copy_;
 };
 
 /// Creates the next numbered message in `folder` (with or without a trailing
@@ -83,7 +92,8 @@ class MessageText {
 /// node that does not parse takes the destination's value. A message that
 /// cannot be started or written throws IoFailure naming its path.
 std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, MessageNumbers& numbers,
-                                           const ShortText& folder, const Envelope& envelope);
+                                           const ShortText& folder, const Envelope& envelope,
+                                           bool keep_copy = false);
 
 /// The header's date text, "dd Mon yy  hh:mm:ss": the day as `date_text`
 /// holds it, the month from its digits after the "/" ("???" in place of day

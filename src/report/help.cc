@@ -12,6 +12,7 @@ constexpr const char* kCopyrightLine = "Copyright (c) 2026 The Wordferry authors
 }  // namespace
 
 Request ReadRequest(const std::vector<ShortText>& args, HostKind host) {
+  if ((args.size() == 2 || args.size() == 3) && args[0].view() == "--list") return Request::kList;
   if (args.size() != 1) return Request::kRun;
   const std::string& word = args[0].str();
   if (word == "--help" || word == "-h" || (host == HostKind::kWindows && word == "/?")) return Request::kHelp;
@@ -22,88 +23,34 @@ Request ReadRequest(const std::vector<ShortText>& args, HostKind host) {
 std::vector<std::string> HelpLines(HostKind host) {
   const bool windows = host == HostKind::kWindows;
   const std::string program = windows ? "wfy.exe" : "wfy";
-  std::vector<std::string> lines = {
-      "Usage: " + program + " <control file> <date> [log file]",
-      "       " + program + (windows ? " --help | -h | /?" : " --help | -h"),
-      "       " + program + " --version",
+  // One screen of 80x25: what a sysop needs first; the rest is in the guide.
+  return {
+      "Usage: " + program + " <control file> <date> [log file]    post chats as netmail",
+      "       " + program + " --list <control file> [date]        which chats a run posts",
+      "       " + program + (windows ? " --help | -h | /?" : " --help | -h") + "  |  " + program + " --version",
       "",
-      "Posts the chats of one day of a T-Mail chat log (with \"new\": of every day",
-      "not yet posted) as netmail messages for the sysop in the node's inbound",
-      "netmail folder (Mail_In), and appends the run's story to the log.",
+      "  date     dd/mm  the chats of that day, as the chat log writes it: 14/06",
+      "           0      today's;   -1  yesterday's (what --list shows by default)",
+      "           new    every chat not yet posted, kept in the ledger WFYSENT.DAT",
+      "                  beside the control file: run it every night",
+      "           i      one usage notification instead of chats",
+      windows ? "  control file  T-Mail's main one, with t-mail.lng: C:\\TMAIL\\T-MAIL.CTL"
+              : "  control file  T-Mail's main one, with t-mail.lng: 'C:\\TMAIL\\T-MAIL.CTL'",
+      "  log file      appended to; default wfy.log in the current folder",
       "",
+      windows ? "  set WFY_DRIVE_C=D:\\fido\\c   the folder drive C: stands for (also A to Z)"
+              : "  WFY_DRIVE_C=/srv/fido/c   the folder drive C: stands for (also A to Z)",
+      windows ? "  NO_COLOR=1   no colours;   TERM=dumb   plain lines"
+              : "  NO_COLOR=1   no colours;   TERM=dumb   plain lines;   LANG: UTF-8 or not",
+      "",
+      "Exit status: 0 done (also with nothing to post), 1 a stop or a message not",
+      "written, 64 wrong command line, 2-5, 100, 101, 103 an I/O error, 203, 217",
+      windows ? "out of memory or a fault; 130, 149, 143 Ctrl-C, Ctrl-Break, console closed."
+              : "out of memory or a fault; 128+n ended by signal n (130 Ctrl-C).",
+      "",
+      windows ? "More: README-WINDOWS.txt and guide.md beside wfy.exe."
+              : "More: man wfy, and the guide: /usr/share/doc/wfy/guide.md",
   };
-  if (windows) {
-    lines.insert(lines.end(), {
-        "  control file  T-Mail's main control file, with t-mail.lng beside it,",
-        "                e.g. C:\\TMAIL\\T-MAIL.CTL or \\\\server\\fido\\TMAIL\\T-MAIL.CTL",
-    });
-  } else {
-    lines.insert(lines.end(), {
-        "  control file  T-Mail's main control file, with t-mail.lng beside it,",
-        "                e.g. 'C:\\TMAIL\\T-MAIL.CTL' (drive C: as WFY_DRIVE_C says)",
-        "                or /srv/fido/tmail/t-mail.ctl",
-    });
-  }
-  lines.insert(lines.end(), {
-      "  date          dd/mm  that day, as the chat log writes it, e.g. 14/06",
-      "                0      today",
-      "                -1     yesterday",
-      "                i      one usage notification instead of the chats",
-      "                new    every day not yet posted, up to yesterday: a night",
-      "                       missed is posted by the next run, and a second run",
-      "                       posts nothing (the node's record keeps the last day)",
-      "  log file      the log to append to; default wfy.log in the current folder",
-      "",
-      "Environment:",
-  });
-  if (windows) {
-    lines.insert(lines.end(), {
-        "  WFY_DRIVE_A ... WFY_DRIVE_Z  when set, the folder a drive letter stands",
-        "                for, e.g. set WFY_DRIVE_C=%CD%\\example-node",
-        "  WFY_STATE_DIR the folder of the records of \"new\" runs; default",
-        "                %LOCALAPPDATA%\\wfy",
-        "  NO_COLOR      any non-empty value: no colours",
-        "  TERM          dumb: plain lines instead of the 80x25 screen",
-        "",
-        "Exit status (test it with \"if errorlevel\" from the highest number down):",
-    });
-  } else {
-    lines.insert(lines.end(), {
-        "  WFY_DRIVE_A ... WFY_DRIVE_Z  the folder a DOS drive letter stands for,",
-        "                e.g. WFY_DRIVE_C=/srv/fido/c; a drive without one is missing",
-        "  WFY_STATE_DIR the folder of the records of \"new\" runs; default",
-        "                $XDG_STATE_HOME/wfy or ~/.local/state/wfy",
-        "  NO_COLOR      any non-empty value: no colours",
-        "  TERM          unset or dumb: plain lines instead of the 80x25 screen",
-        "  LANG, LC_ALL, LC_CTYPE  a UTF-8 locale shows the texts as UTF-8",
-        "",
-        "Exit status:",
-    });
-  }
-  lines.insert(lines.end(), {
-      "  0             done, also when nothing was posted (the log tells what was)",
-      "  1             stopped at set-up (a file, folder or setting missing, the log",
-      "                not accessible), or a message could not be written; \"new\":",
-      "                the record damaged or held by another run, or a day not",
-      "                posted whole (a chat log not found): the next run redoes it",
-      "  64            wrong command line: too few arguments, or not a date",
-      "  2-5, 100-103  I/O error, named in one line",
-      "  203, 217      out of memory, unexpected failure",
-  });
-  if (windows) {
-    lines.insert(lines.end(), {
-        "  130, 149, 143 ended by Ctrl-C, Ctrl-Break, the console's close",
-        "",
-        "More: README-WINDOWS.txt beside wfy.exe.",
-    });
-  } else {
-    lines.insert(lines.end(), {
-        "  128+n         ended by signal n (129 HUP, 130 INT, 131 QUIT, 143 TERM)",
-        "",
-        "More: man wfy, and README.md in /usr/share/doc/wfy (from the package).",
-    });
-  }
-  return lines;
 }
 
 std::vector<std::string> VersionLines(HostKind host) {

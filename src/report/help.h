@@ -11,11 +11,12 @@
 namespace wfy::report {
 
 /// What a command line asks for.
-enum class Request { kRun, kHelp, kVersion };
+enum class Request { kRun, kHelp, kVersion, kList };
 
 /// kHelp for "--help" or "-h" (on Windows also "/?"), kVersion for
-/// "--version", each only as the one argument; kRun for anything else, which
-/// a run handles as it always did.
+/// "--version", each only as the one argument; kList for "--list" followed
+/// by a control file and perhaps a date; kRun for anything else, which a run
+/// handles as it always did.
 Request ReadRequest(const std::vector<ShortText>& args, platform::HostKind host);
 
 /// The usage on `host`: its command line, the date forms, the environment,

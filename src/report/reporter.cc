@@ -58,16 +58,24 @@ void Reporter::AttachLog(std::unique_ptr<platform::OutputFile> log, const ShortT
   log_path_ = log_path;
 }
 
-void Reporter::SetTextColor(int colour) { console_.SetTextColor(colour); }
-void Reporter::SetBackgroundColor(int colour) { console_.SetBackgroundColor(colour); }
-void Reporter::WriteScreen(const ShortText& text) { console_.Write(text.view()); }
+void Reporter::SetTextColor(int colour) {
+  if (!quiet_) console_.SetTextColor(colour);
+}
+void Reporter::SetBackgroundColor(int colour) {
+  if (!quiet_) console_.SetBackgroundColor(colour);
+}
+void Reporter::WriteScreen(const ShortText& text) {
+  if (!quiet_) console_.Write(text.view());
+}
 
 void Reporter::WriteLineScreen(const ShortText& text) {
+  if (quiet_) return;
   console_.Write(text.view());
   console_.WriteLineEnd();
 }
 
 void Reporter::WriteLogBytes(std::string_view bytes) {
+  if (quiet_) return;
   if (!log_) platform::CheckIo(platform::DosError::kFileNotOpen, "writing", log_path_.view());
   platform::CheckIo(log_->Write(bytes), "writing", log_path_.view());
   if (!bytes.empty()) log_line_open_ = !bytes.ends_with(platform::kLineEnd);
@@ -142,8 +150,8 @@ void Reporter::LogInterruption(int signal) {
   }
 }
 
-void Reporter::NoteMessageNotWritten(std::string_view line) {
-  message_not_written_ = true;
+void Reporter::NoteNotDone(std::string_view line) {
+  not_done_ = true;
   console_.CopyToStandardError(line);
 }
 
@@ -166,6 +174,12 @@ void Reporter::ShowUsageAndStop() {
 }
 
 void Reporter::FatalStop(const ShortText& message, StopCause cause) {
+  if (quiet_) {
+    console_.Write(message.view());
+    console_.WriteLineEnd();
+    console_.CopyToStandardError(message.view());
+    EndRun(cause);
+  }
   console_.WriteLineEnd();
   console_.WriteLineEnd();
   SetTextColor(kLightRed);

@@ -43,6 +43,9 @@ class Reporter {
 
   /// Takes over the open log; `log_path` names it in failure reports.
   void AttachLog(std::unique_ptr<platform::OutputFile> log, const ShortText& log_path);
+  /// From now on shows and logs nothing but the line of a stop (a listing
+  /// reads the settings without their lines, and keeps no log).
+  void BeQuiet() { quiet_ = true; }
 
   void SetTextColor(int colour);
   void SetBackgroundColor(int colour);
@@ -82,10 +85,12 @@ class Reporter {
   /// fails now cannot be helped, and the exit status tells anyway.
   void LogInterruption(int signal);
 
-  /// Records that a message the run should have written was not; `line` is
-  /// its whole screen line, which a scheduler must see.
-  void NoteMessageNotWritten(std::string_view line);
-  bool message_not_written() const { return message_not_written_; }
+  /// Records that the run could not do something it should have (write a
+  /// message, read a chat log that is there); `line` is its whole screen
+  /// line, which a scheduler must see (standard error, in plain mode).
+  void NoteNotDone(std::string_view line);
+  /// The run then ends with status 1.
+  bool not_done() const { return not_done_; }
 
  private:
   [[noreturn]] void EndRun(StopCause cause);
@@ -96,7 +101,8 @@ class Reporter {
   std::unique_ptr<platform::OutputFile> log_;
   ShortText log_path_;
   bool log_line_open_ = false;  // the last log write did not end a line
-  bool message_not_written_ = false;
+  bool not_done_ = false;
+  bool quiet_ = false;
 };
 
 /// Banner lines 1 and 2 (79 bytes each, code page 866).

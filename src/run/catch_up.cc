@@ -1,85 +1,89 @@
-// A "new" run: every day not yet posted, each exactly as its dd/mm run.
+// A catch-up run: every chat of the node's chat logs not yet posted, each
+// exactly once, whatever runs were missed, repeated, or cut short.
 #include "run/catch_up.h"
 
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <stdexcept>
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <vector>
 
+#include "clock/chat_years.h"
+#include "config/control_file.h"
+#include "platform/dos_text.h"
 #include "platform/io_failure.h"
-#include "run/passes.h"
+#include "run/chat_log_pass.h"
+#include "run/transcript_store.h"
+#include "text/number_text.h"
 
 namespace wfy::run {
 namespace {
 
-constexpr const char* kNodeKey = "node ";
-constexpr const char* kPostedKey = "posted ";
-// A record is a few lines; anything much longer is not one of ours.
-constexpr std::size_t kMostRecordBytes = 4096;
-
-// The node's path on one line of the record, whatever bytes it holds.
-std::string OneLine(std::string_view text) {
-  std::string line(text);
-  for (char& c : line) {
-    if (c == '\r' || c == '\n') c = '?';
+// Reads no further than the size a log had when it was stamped, so that what
+// is read is what the stamp stands for (the mailer may be writing on).
+class LimitedInput : public platform::InputFile {
+ public:
+  LimitedInput(platform::InputFile& file, std::uint64_t limit) : file_(file), left_(limit) {}
+  platform::IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
+    *got = 0;
+    if (left_ == 0) return platform::IoStatus();
+    platform::IoStatus status = file_.Read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(size, left_)), got);
+    left_ -= *got;
+    return status;
   }
-  return line;
+  platform::IoStatus Close() override { return file_.Close(); }
+
+ private:
+  platform::InputFile& file_;
+  std::uint64_t left_;
+};
+
+std::int64_t SecondsOf(const platform::DateTime& at) {
+  const auto days = std::chrono::sys_days{dates::DayOf(at)}.time_since_epoch().count();
+  return static_cast<std::int64_t>(days) * 86400 + at.hour * 3600 + at.minute * 60 + at.second;
 }
 
-// FNV-1a: the same name on every host and in every build.
-std::uint64_t NameHash(std::string_view text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
+// The counts of the run's closing line.
+struct Counts {
+  int posted = 0;
+  int already = 0;
+  int waiting = 0;
+  int not_written = 0;
+};
 
-std::string BaseName(std::string_view node) {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(NameHash(node)));
-  return std::string("node-") + hex;
-}
-
-// What a "new" run works with once the node's record is found and locked.
 class CatchUp {
  public:
-  explicit CatchUp(Run& run) : run_(run), report_(run.report) {
-    if (run.host.records == nullptr) throw std::logic_error("a catch-up run without record files");
-  }
+  explicit CatchUp(Run& run)
+      : run_(run),
+        s_(run.settings),
+        report_(run.report),
+        fs_(run.host.fs),
+        today_(dates::DayOf(run.settings.Now)),
+        ledger_path_(run.settings.ControlDir + kLedgerName),
+        lock_path_(run.settings.ControlDir + kLedgerLockName),
+        aside_path_(run.settings.ControlDir + kLedgerAsideName) {}
 
   void Go() {
-    FindRecord();
+    Say("Ledger of posted chats: " + ledger_path_);
     TakeLock();
-    const dates::Day yesterday = dates::DaysAfter(dates::DayOf(run_.settings.Now), -1);
-    std::optional<dates::Day> last = ReadRecord();
-    if (!last) {
-      Say("No catch-up record yet: starting with yesterday.");
-      last = dates::DaysAfter(yesterday, -1);
-      Record(*last);
+    ReadLedger();
+    if (std::optional<dates::Day> newest = ledger_.NewestDay(); newest && *newest > today_) {
+      clock_set_back_ = true;
+      Say("The ledger holds chats of days up to " + dates::DayText(*newest) + ", after today (" +
+          dates::DayText(today_) + "): is the clock right? Nothing is dropped from it.");
     }
-    const int missing = dates::DaysFrom(*last, yesterday);
-    if (missing < 0) {
-      Say("Nothing to post: the record says every day up to " + dates::DayText(*last) +
-          " is posted, after yesterday (" + dates::DayText(yesterday) + "). Is the clock right?");
-      return;
+    SettleAliases(run_);
+    std::uint8_t index = 1;
+    ShortText value = config::ControlValue(run_.control, "Chat_Log", index);
+    if (value.empty()) report_.FatalMissingKey("Chat_Log");
+    for (; !value.empty(); value = config::ControlValue(run_.control, "Chat_Log", ++index)) {
+      CatchUpLog(value);
+      if (index == 255) break;  // occurrences are counted in 8 bits
     }
-    if (missing == 0) {
-      Say("Nothing to post: every day up to " + dates::DayText(yesterday) + " is posted.");
-      return;
-    }
-    dates::Day first = dates::DaysAfter(*last, 1);
-    if (missing > kMostDaysPerRun) {
-      first = dates::DaysAfter(yesterday, 1 - kMostDaysPerRun);
-      Say("More than " + std::to_string(kMostDaysPerRun) + " days to post: the " +
-          std::to_string(missing - kMostDaysPerRun) + " days before " + dates::DayText(first).str() +
-          " are passed over.");
-      Record(dates::DaysAfter(first, -1));
-    }
-    for (dates::Day day = first; dates::DaysFrom(day, yesterday) >= 0; day = dates::DaysAfter(day, 1)) {
-      PostDay(day);
-    }
+    if (!clock_set_back_) ledger_.DropChatsBefore(dates::DaysAfter(today_, -kMostDaysBack));
+    WriteLedger();
+    Say("Chats posted: " + std::to_string(counts_.posted) + ", already posted: " + std::to_string(counts_.already) +
+        ", waiting: " + std::to_string(counts_.waiting) + ", not written: " + std::to_string(counts_.not_written) +
+        ".");
   }
 
  private:
@@ -88,119 +92,283 @@ class CatchUp {
     report_.WriteLineBoth(line);
   }
 
-  void FindRecord() {
-    platform::RecordFiles& records = *run_.host.records;
-    if (records.Folder().empty()) report_.FatalStop("No folder for the catch-up record: set WFY_STATE_DIR!");
-    platform::CheckIo(records.MakeFolder(), "creating", records.Folder());
-    std::string node;
-    platform::CheckIo(records.ResolveNode(run_.settings.ControlPath, &node), "finding",
-                      run_.settings.ControlPath.view());
-    node_ = OneLine(node);
-    record_ = RecordName(node_);
-    lock_name_ = LockName(node_);
-    record_path_ = records.PathOf(record_);
-    Say("Catch-up record: " + ShortText(record_path_));
+  // The folder of the ledger as a stop line names it.
+  ShortText LedgerFolder() const { return s_.ControlDir.empty() ? ShortText("the current folder") : s_.ControlDir; }
+
+  [[noreturn]] void LedgerStop(const platform::IoStatus& status) {
+    report_.FatalStop("Cannot keep the ledger of posted chats in " + LedgerFolder() + " (" +
+                      ShortText(platform::DosErrorName(status.code())) + ")!");
   }
 
   void TakeLock() {
-    platform::RecordFiles& records = *run_.host.records;
-    const std::string lock_path = records.PathOf(lock_name_);
     bool held = false;
-    platform::CheckIo(records.TakeLock(lock_name_, std::chrono::milliseconds(0), &lock_, &held), "locking",
-                      lock_path);
+    platform::IoStatus status = fs_.LockFile(lock_path_, std::chrono::milliseconds(0), &lock_, &held);
+    if (!status.ok()) LedgerStop(status);
     if (!held) return;
     report_.SetTextColor(report::kLightBlue);
-    report_.WriteBoth("Another run is posting for this node: waiting up to " + std::to_string(kLockWaitSeconds) +
+    report_.WriteBoth("Another run is posting for this node: waiting up to " + std::to_string(kLockWait.count()) +
                       " seconds... ");
-    platform::CheckIo(records.TakeLock(lock_name_, std::chrono::seconds(kLockWaitSeconds), &lock_, &held),
-                      "locking", lock_path);
+    status = fs_.LockFile(lock_path_, kLockWait, &lock_, &held);
+    if (!status.ok()) LedgerStop(status);
     if (held) {
       report_.WriteLineBoth("Timed out!");
-      report_.FatalStop("Catch-up record " + ShortText(record_path_) + " is held by another run!");
+      report_.FatalStop("Ledger " + ledger_path_ + " is held by another run!");
     }
     report_.WriteLineBoth("OK!");
   }
 
-  std::optional<dates::Day> ReadRecord() {
-    std::string text;
-    platform::IoStatus status = run_.host.records->Read(record_, &text, kMostRecordBytes + 1);
-    if (status == platform::DosError::kFileNotFound) return std::nullopt;
-    platform::CheckIo(status, "reading", record_path_);
-    std::optional<dates::Day> day;
-    if (text.size() <= kMostRecordBytes) day = ReadRecordText(text, node_);
-    if (!day) {
-      report_.FatalStop("Catch-up record " + ShortText(record_path_) + " is damaged! Correct or delete it.");
-    }
-    return day;
+  // A lock file deleted or replaced while the run holds it no longer keeps
+  // another run out: take the one now there, and read what another run may
+  // have written meanwhile (the run's own changes are kept).
+  void KeepLock() {
+    if (lock_->StillHeld()) return;
+    lock_.reset();
+    Say("The ledger's lock file " + lock_path_ + " was deleted or replaced: taking it again.");
+    TakeLock();
+    ReadLedger();
   }
 
-  void Record(dates::Day day) {
-    platform::CheckIo(run_.host.records->Replace(record_, RecordText(node_, day)), "writing", record_path_);
+  void ReadLedger() {
+    const SentLedger::ReadOutcome outcome = ReadLedgerFile(fs_, ledger_path_, ledger_);
+    switch (outcome.result) {
+      case SentLedger::ReadResult::kRead: return;
+      case SentLedger::ReadResult::kDamaged:
+        report_.FatalStop("Ledger " + ledger_path_ + " is damaged in line " +
+                          ShortText(std::to_string(outcome.line)) + "! Correct or delete it.");
+      case SentLedger::ReadResult::kNewerFormat:
+        report_.FatalStop("Ledger " + ledger_path_ + " has format " + ShortText(std::to_string(outcome.format)) +
+                          ", newer than this program's " + ShortText(std::to_string(kLedgerFormat)) +
+                          ": use a newer version!");
+    }
   }
 
-  // The day's dd/mm pass; the day is recorded only when it posted everything.
-  void PostDay(dates::Day day) {
-    RunSettings& s = run_.settings;
-    report_.SetTextColor(report::kLightCyan);
-    report_.WriteLineBoth("Posting the chats of " + dates::DayText(day) + ":");
-    s.DateText = dates::DayMonthText(day);
-    s.MessageYear = static_cast<int>(day.year());
-    s.ChatLogMissing = false;
-    RunChatLogPass(run_);
-    // The next run starts again with this day: what was posted of it is
-    // then posted a second time, but nothing is lost.
-    const char* cut_short = s.ChatLogMissing ? "A chat log was not found: "
-                            : report_.message_not_written() ? "A message was not written: "
-                                                            : nullptr;
-    if (cut_short != nullptr) {
-      report_.FatalStop(cut_short + dates::DayText(day) + " is not recorded as posted, the next run posts it again!");
+  // Replaces the ledger whole: a kill at any moment leaves the old one or
+  // the new one.
+  void WriteLedger() {
+    KeepLock();
+    std::unique_ptr<platform::ReplacementFile> file;
+    platform::IoStatus status = fs_.CreateReplacement(ledger_path_, aside_path_, &file);
+    if (!status.ok()) LedgerStop(status);
+    ledger_.Write([&](std::string_view bytes) {
+      if (status.ok()) status = file->Write(bytes);
+    });
+    if (status.ok()) status = file->Commit();
+    if (!status.ok()) LedgerStop(status);
+  }
+
+  void CatchUpLog(const ShortText& value) {
+    const std::optional<LedgerLog> known = ledger_.FindLog(value.view());
+    int passed_over = 0;
+    bool was_ahead = false;
+    const dates::Day first = WindowStart(known ? std::optional(known->first_day) : std::nullopt, today_,
+                                         clock_set_back_, &passed_over, &was_ahead);
+    s_.ChatLogPath = ChatLogPathOf(s_, value);
+    const ShortText& path = s_.ChatLogPath;
+    if (was_ahead) {
+      Say("The window of " + path + " began on " + dates::DayText(known->first_day) +
+          ", after today: is the clock right? It now begins on " + dates::DayText(first) + ".");
     }
-    Record(day);
+    if (passed_over > 0) {
+      Say("More than " + ShortText(std::to_string(kMostDaysBack)) + " days to post from " + path + ": the " +
+          ShortText(std::to_string(passed_over)) + " days before " + dates::DayText(first) + " are passed over.");
+    }
+    LedgerLog log{value.str(), first, known ? known->seen : std::nullopt};
+    report_.WriteBoth("Searching for " + path + "... ");
+    if (!fs_.FileExists(path)) {
+      report_.WriteLineBoth("Not Found!");
+      // Its chats wait for it: a share mounted late, a log restored.
+      if (fs_.LookupEntry(path) == platform::EntryLookup::kFound) {
+        const ShortText line = "Chat log " + path + " is there but read-only or not writable for this user!";
+        report_.SetTextColor(report::kLightRed);
+        report_.WriteLineBoth(line);
+        report_.NoteNotDone(line.view());
+      }
+      Say("  Its chats from " + dates::DayText(first) + " on are posted once it is found.");
+      ledger_.PutLog(log);
+      return;
+    }
+    report_.WriteLineBoth("OK!");
+    platform::FileStamp stamp;
+    platform::CheckIo(fs_.StampOf(path, &stamp), "finding", path.view());
+    Say("  Posting its chats of " + dates::DayText(first) + " to " + dates::DayText(today_) + ":");
+    const bool quiet = QuietSince(log.seen, stamp.size, stamp.modified, s_.Now);
+    TranscriptStore transcripts(fs_);
+    std::vector<WindowChat> chats =
+        ReadLogWindow(fs_, RulesOf(s_), path, stamp, first, today_, quiet, ledger_, transcripts);
+
+    std::optional<dates::Day> held;
+    auto hold = [&held](dates::Day day) { held = held ? std::min(*held, day) : day; };
+    struct Selected {
+      const WindowChat* chat;
+      std::optional<LedgerChat> pending;  // left by a run cut short
+    };
+    std::vector<Selected> selected;
+    for (const WindowChat& chat : chats) {
+      if (!chat.chat.ended && !quiet) {
+        ++counts_.waiting;
+        hold(chat.day);
+        continue;
+      }
+      if (chat.chat.verdict != ChatVerdict::kPosted) continue;
+      const std::uint64_t fingerprint = chat.chat.fingerprint;
+      std::optional<LedgerChat> known_chat = ledger_.FindChat(fingerprint);
+      if ((known_chat && known_chat->state == LedgerState::kPosted) || !chosen_.insert(fingerprint).second) {
+        ++counts_.already;
+        continue;
+      }
+      selected.push_back({&chat, known_chat});
+    }
+
+    if (!selected.empty()) {
+      // In the ledger before any message is in place: a run killed from now
+      // on leaves them pending, and the next run looks for them first.
+      KeepLock();
+      bool new_pending = false;
+      for (const Selected& one : selected) {
+        if (one.pending || ledger_.IsPosted(one.chat->chat.fingerprint)) continue;
+        ledger_.PutChat(ChatEntry(*one.chat, LedgerState::kPending, s_.InboundDir));
+        new_pending = true;
+      }
+      if (new_pending) WriteLedger();
+    }
+    for (const Selected& one : selected) {
+      const WindowChat& chat = *one.chat;
+      KeepLock();
+      if (ledger_.IsPosted(chat.chat.fingerprint)) {  // another run took the lock meanwhile
+        ++counts_.already;
+        continue;
+      }
+      const int year = static_cast<int>(chat.day.year());
+      ChatPosted posted = one.pending ? PostScannedChat(run_, chat.chat, transcripts, year, &finder_,
+                                                        ShortText(one.pending->message))
+                                      : PostScannedChat(run_, chat.chat, transcripts, year);
+      if (posted.written) {
+        ledger_.PutChat(ChatEntry(chat, LedgerState::kPosted, posted.message));
+        ++(posted.found ? counts_.already : counts_.posted);
+      } else {
+        // Not in the ledger: the next run posts it.
+        ledger_.DropChat(chat.chat.fingerprint);
+        ++counts_.not_written;
+        hold(chat.day);
+      }
+    }
+    log.first_day = NextWindowStart(first, today_, held, clock_set_back_);
+    if (!log.seen || log.seen->size != stamp.size || log.seen->modified != stamp.modified) {
+      log.seen = SeenLog{stamp.size, stamp.modified, s_.Now};
+    }
+    ledger_.PutLog(log);
+  }
+
+  static LedgerChat ChatEntry(const WindowChat& chat, LedgerState state, const ShortText& message) {
+    return LedgerChat{.fingerprint = chat.chat.fingerprint,
+                      .day = chat.day,
+                      .time = chat.chat.time.str(),
+                      .state = state,
+                      .message = message.str(),
+                      .partner = chat.chat.partner_name.str()};
   }
 
   Run& run_;
+  RunSettings& s_;
   report::Reporter& report_;
-  std::string node_;
-  std::string record_;
-  std::string lock_name_;
-  std::string record_path_;
-  std::unique_ptr<platform::HeldLock> lock_;  // held to the end of the run
+  platform::FileSystem& fs_;
+  const dates::Day today_;
+  const ShortText ledger_path_;
+  const ShortText lock_path_;
+  const ShortText aside_path_;
+  std::unique_ptr<platform::FileLock> lock_;  // held to the end of the run
+  SentLedger ledger_;
+  bool clock_set_back_ = false;
+  std::unordered_set<std::uint64_t> chosen_;  // chats this run has taken on
+  netmail::MessageFinder finder_;
+  Counts counts_;
 };
 
 }  // namespace
 
-std::string RecordName(std::string_view node) { return BaseName(node) + ".record"; }
-
-std::string LockName(std::string_view node) { return BaseName(node) + ".lock"; }
-
-std::string RecordText(std::string_view node, dates::Day last_posted) {
-  return "# Wordferry catch-up record. \"wfy <control file> new\" posts the chats of\n"
-         "# the days after the day below, up to yesterday. Set another day to post\n"
-         "# again from the day after it; delete this file to start with yesterday.\n" +
-         std::string(kNodeKey) + OneLine(node) + "\n" + kPostedKey + dates::IsoDayText(last_posted) + "\n";
+std::vector<WindowChat> ReadLogWindow(platform::FileSystem& fs, const ChatRules& rules, const ShortText& path,
+                                      const platform::FileStamp& stamp, dates::Day first, dates::Day today,
+                                      bool quiet, const SentLedger& ledger, TranscriptStore& transcripts,
+                                      bool every_chat) {
+  YearDays days;
+  for (dates::Day day = first; day <= today; day = dates::DaysAfter(day, 1)) {
+    days.set(static_cast<std::size_t>(dates::LeapYearDay(dates::DayMonthText(day).view())));
+  }
+  std::vector<std::uint16_t> header_days;
+  std::vector<ScannedChat> scanned;
+  {
+    std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, path);
+    LimitedInput limited(*file, stamp.size);
+    platform::DosTextReader reader(limited, path.str());
+    ChatLogScan scan(rules, reader, transcripts);
+    scan.ScanAll(
+        days, &header_days,
+        [&](const ScannedChat& chat) {
+          return !every_chat && (chat.ended || quiet) && !ledger.IsPosted(chat.fingerprint);
+        },
+        [&](const ScannedChat& chat) {
+          if (every_chat || chat.verdict == ChatVerdict::kPosted || !chat.ended) scanned.push_back(chat);
+        });
+    platform::CheckIo(file->Close(), "closing", path.view());
+  }
+  // The log's own time tells its last chat's year; a time after today (a
+  // clock that was ahead, a copy that kept no time) does not.
+  dates::Day reference = dates::DayOf(stamp.modified_local);
+  if (!reference.ok() || reference > today) reference = today;
+  const std::vector<std::uint16_t> years = dates::HeaderYears(header_days, reference);
+  std::vector<WindowChat> chats;
+  for (ScannedChat& chat : scanned) {
+    std::optional<dates::Day> day = dates::DayIn(years[chat.header], chat.date.view());
+    if (!day || *day < first || *day > today) continue;
+    chats.push_back(WindowChat{std::move(chat), *day});
+  }
+  return chats;
 }
 
-std::optional<dates::Day> ReadRecordText(std::string_view text, std::string_view node) {
-  bool node_seen = false;
-  std::optional<dates::Day> posted;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);  // edited on Windows
-    if (line.empty() || line.starts_with('#')) continue;
-    if (line.starts_with(kNodeKey) && !node_seen) {
-      if (line.substr(std::string_view(kNodeKey).size()) != OneLine(node)) return std::nullopt;
-      node_seen = true;
-    } else if (line.starts_with(kPostedKey) && !posted) {
-      posted = dates::ParseIsoDay(line.substr(std::string_view(kPostedKey).size()));
-      if (!posted) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
+SentLedger::ReadOutcome ReadLedgerFile(platform::FileSystem& fs, const ShortText& path, SentLedger& ledger) {
+  std::unique_ptr<platform::InputFile> file;
+  platform::IoStatus status = fs.OpenRead(path, &file);
+  if (status == platform::DosError::kFileNotFound) {
+    ledger.Clear();
+    return SentLedger::ReadOutcome{};
   }
-  if (!node_seen) return std::nullopt;
-  return posted;
+  platform::CheckIo(status, "opening", path.view());
+  platform::DosTextReader text(*file, path.str());
+  const SentLedger::ReadOutcome outcome = ledger.Read(text);
+  platform::CheckIo(file->Close(), "closing", path.view());
+  return outcome;
+}
+
+dates::Day WindowStart(std::optional<dates::Day> known, dates::Day today, bool clock_set_back, int* passed_over,
+                       bool* was_ahead) {
+  *passed_over = 0;
+  *was_ahead = false;
+  if (!known) return dates::DaysAfter(today, -1);
+  if (clock_set_back) return *known;
+  if (*known > today) {
+    *was_ahead = true;
+    return dates::DaysAfter(today, -kDaysKept);
+  }
+  const dates::Day earliest = dates::DaysAfter(today, -kMostDaysBack);
+  if (*known < earliest) {
+    *passed_over = dates::DaysFrom(*known, earliest);
+    return earliest;
+  }
+  return *known;
+}
+
+dates::Day NextWindowStart(dates::Day first, dates::Day today, std::optional<dates::Day> held, bool clock_set_back) {
+  if (clock_set_back) return first;
+  dates::Day next = std::max(first, dates::DaysAfter(today, -kDaysKept));
+  if (held) next = std::min(next, *held);
+  return next;
+}
+
+bool QuietSince(const std::optional<SeenLog>& seen, std::uint64_t size, std::int64_t modified,
+                const platform::DateTime& now) {
+  if (!seen || seen->size != size || seen->modified != modified) return false;
+  return SecondsOf(now) - SecondsOf(seen->seen_at) >=
+         std::chrono::duration_cast<std::chrono::seconds>(kQuietTime).count();
 }
 
 void RunCatchUp(Run& run) { CatchUp(run).Go(); }

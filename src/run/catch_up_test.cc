@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "text/ascii_text.h"
+#include "netmail/msg_header.h"
 #include "run/run_sequence.h"
 #include "support/fake_host.h"
 #include "support/node_fixture.h"
@@ -17,84 +19,77 @@ namespace wfy::run {
 namespace {
 
 using dates::Day;
+using platform::DateTime;
 using testing::DosLines;
 
-constexpr const char* kControlPath = "C:\\TMAIL\\T-MAIL.CTL";
-// The node's text as the fake record files resolve the control path.
-constexpr const char* kNode = kControlPath;
+constexpr const char* kControl = "C:\\TMAIL\\T-MAIL.CTL";
+constexpr const char* kLedger = "C:\\TMAIL\\WFYSENT.DAT";
+constexpr const char* kLock = "C:\\TMAIL\\WFYSENT.LCK";
+constexpr const char* kChatLog = "C:\\TMAIL\\CHAT.LOG";
+constexpr const char* kOldLog = "C:\\TMAIL\\OLD\\CHAT.LOG";
+constexpr const char* kInbound = "C:\\TMAIL\\NETMAIL";
 
 Day D(int year, unsigned month, unsigned day) {
   return Day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
 }
 
-TEST(RecordText, IsReadBackAndNamesItsNode) {
-  const std::string text = RecordText(kNode, D(2028, 2, 29));
-  EXPECT_TRUE(text.ends_with("\nnode C:\\TMAIL\\T-MAIL.CTL\nposted 2028-02-29\n")) << text;
-  EXPECT_EQ(D(2028, 2, 29), ReadRecordText(text, kNode));
-  EXPECT_EQ(std::nullopt, ReadRecordText(text, "C:\\OTHER\\T-MAIL.CTL"));
-}
-
-TEST(RecordText, AnythingElseIsDamaged) {
-  const struct {
-    const char* name;
-    std::string text;
-    std::optional<Day> day;
-  } kCases[] = {
-      {"as written", "node N\nposted 2026-06-14\n", D(2026, 6, 14)},
-      {"edited on Windows", "# note\r\n\r\nposted 2026-06-14\r\nnode N\r\n", D(2026, 6, 14)},
-      {"no line end at the end", "node N\nposted 2026-06-14", D(2026, 6, 14)},
-      {"empty", "", std::nullopt},
-      {"no day", "node N\n", std::nullopt},
-      {"no node", "posted 2026-06-14\n", std::nullopt},
-      {"another node", "node M\nposted 2026-06-14\n", std::nullopt},
-      {"no such day", "node N\nposted 2026-02-29\n", std::nullopt},
-      {"day in another form", "node N\nposted 14/06/2026\n", std::nullopt},
-      {"two days", "node N\nposted 2026-06-14\nposted 2026-06-15\n", std::nullopt},
-      {"a line of something else", "node N\nposted 2026-06-14\nlast 2026-06-15\n", std::nullopt},
-      {"cut short", "node N\nposted 2026-06", std::nullopt},
-      {"bytes of another file", std::string("MZ\x90\0\x03", 5), std::nullopt},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.day, ReadRecordText(c.text, "N"));
-  }
-}
-
-TEST(RecordName, OneNamePerNodeAndTheLockBesideIt) {
-  EXPECT_EQ(RecordName(kNode), RecordName(kNode));
-  EXPECT_NE(RecordName(kNode), RecordName("C:\\TMAIL2\\T-MAIL.CTL"));
-  const std::string record = RecordName(kNode);
-  ASSERT_EQ(5u + 16u + 7u, record.size()) << record;
-  EXPECT_TRUE(record.starts_with("node-") && record.ends_with(".record")) << record;
-  EXPECT_EQ(record.substr(0, 21) + ".lock", LockName(kNode));
-}
-
-// A file system in which one chat log is missing at its n-th probe, as a
-// share that went away in the middle of a run.
-class VanishingFileSystem : public testing::FakeFileSystem {
- public:
-  std::string vanishing;
-  int vanish_at = 0;
-
- protected:
-  bool DoFileExists(std::string_view path) override {
-    if (!vanishing.empty() && text::EqualIgnoringAsciiCase(path, vanishing) && ++probes_ == vanish_at) return false;
-    return FakeFileSystem::DoFileExists(path);
-  }
-
- private:
-  int probes_ = 0;
-};
-
-// One posted chat for each day (a note, then the caller typed).
-std::string ChatsOn(const std::vector<std::string>& days) {
-  std::vector<std::string> lines;
-  for (const std::string& day : days) {
-    lines.insert(lines.end(), {"--- " + day + " 10:00 Chat with: Caller, 2:5020/2", " * paging", "[Caller]",
-                               "hello on " + day, "--- " + day + " 10:05 end of chat"});
-  }
+// A chat that the rule posts: a note, then the caller typed `words`; with
+// its end line unless `ended` is false.
+std::string Chat(const std::string& day, const std::string& time, const std::string& partner,
+                 const std::string& words, bool ended = true) {
+  std::vector<std::string> lines = {"--- " + day + " " + time + " Chat with: " + partner + ", 2:5020/2",
+                                    " * Chat requested by " + partner, "[" + partner + "]", words};
+  if (ended) lines.push_back("--- " + day + " " + time + " end of chat");
   return DosLines(lines);
 }
+
+// A node with two chat logs: C:\TMAIL\CHAT.LOG and C:\TMAIL\OLD\CHAT.LOG.
+struct Node {
+  testing::FakeFileSystem fs;
+  testing::FakeClock clock;
+  testing::RecordingConsole console;
+
+  explicit Node(DateTime now, const std::string& chats = "") : clock(now) {
+    fs.SetNow(now);
+    fs.AddFolder(kInbound);
+    fs.AddFile("C:\\TMAIL\\t-mail.lng", testing::LanguageFileBytes());
+    fs.AddFile(kControl, DosLines({"SysOp Sergey Sysop", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1",
+                                   "Chat_Log CHAT.LOG", "Chat_Log C:\\TMAIL\\OLD\\CHAT.LOG"}));
+    if (!chats.empty()) fs.AddFile(kChatLog, chats);
+  }
+  // The next run's moment; files written from now on get it as their time.
+  void At(DateTime now) {
+    clock.Set(now);
+    fs.SetNow(now);
+  }
+  int Run(const std::vector<std::string>& args = {kControl, "new"}) {
+    platform::SimulateInterruption(0);  // each run starts as a fresh process
+    return RunWordferry({fs, console, clock}, args);
+  }
+  std::string Log() const { return fs.Contents("wfy.log"); }
+  std::string Ledger() const { return fs.Contents(kLedger); }
+  // The log's entry of the last run.
+  std::string LastEntry() const {
+    const std::string log = Log();
+    return log.substr(log.rfind("Today: "));
+  }
+  // Each message's text after its header, in number order.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> names = fs.FilesIn(kInbound);
+    std::erase_if(names, [](const std::string& name) { return !name.ends_with(".msg"); });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
+    std::vector<std::string> texts;
+    for (const std::string& name : names) {
+      texts.push_back(fs.Contents(std::string(kInbound) + "\\" + name).substr(netmail::kMsgHeaderSize));
+    }
+    return texts;
+  }
+  // The header's date text of message `number` ("14 Jun 26  09:15:00").
+  std::string MessageDate(int number) const {
+    return fs.Contents(std::string(kInbound) + "\\" + std::to_string(number) + ".msg").substr(144, 19);
+  }
+};
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -102,181 +97,469 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-struct CatchUpNode {
-  VanishingFileSystem fs;
-  testing::FakeClock clock;
-  testing::RecordingConsole console;
-  testing::FakeRecordFiles records{fs};
+// How many messages hold `words`.
+int Posted(const Node& node, const std::string& words) {
+  int n = 0;
+  for (const std::string& text : node.Messages()) n += Count(text, "\r\n" + words + "\r\n");
+  return n;
+}
 
-  explicit CatchUpNode(platform::DateTime now, const std::string& chats) : clock(now) {
-    fs.AddFolder("C:\\TMAIL\\NETMAIL");
-    fs.AddFile("C:\\TMAIL\\t-mail.lng", testing::LanguageFileBytes());
-    fs.AddFile(kControlPath, DosLines({"SysOp Sergey Sysop", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1",
-                                       "Chat_Log CHAT.LOG", "Chat_Log SECOND.LOG"}));
-    fs.AddFile("C:\\TMAIL\\CHAT.LOG", chats);
-    fs.AddFile("C:\\TMAIL\\SECOND.LOG", "");
+std::string Counts(int posted, int already, int waiting, int not_written) {
+  return "Chats posted: " + std::to_string(posted) + ", already posted: " + std::to_string(already) +
+         ", waiting: " + std::to_string(waiting) + ", not written: " + std::to_string(not_written) + ".\r\nDone!\r\n";
+}
+
+TEST(CatchUp, TheFirstRunPostsYesterdayAndTodayAndASecondRunNothing) {
+  Node node({2026, 6, 15, 8, 5, 0}, Chat("13/06", "19:42", "Old Caller", "from the 13th") +
+                                        Chat("14/06", "09:15", "Pavel Orlov", "morning of the 14th") +
+                                        Chat("14/06", "20:05", "Irina Sokolova", "evening of the 14th") +
+                                        Chat("15/06", "08:00", "Pavel Orlov", "morning of the 15th"));
+  ASSERT_EQ(0, node.Run()) << node.console.text();
+  EXPECT_EQ(0, Posted(node, "from the 13th"));
+  EXPECT_EQ(1, Posted(node, "morning of the 14th"));
+  EXPECT_EQ(1, Posted(node, "evening of the 14th"));
+  EXPECT_EQ(1, Posted(node, "morning of the 15th"));
+  EXPECT_EQ("14 Jun 26  09:15:00", node.MessageDate(1));
+  const std::string entry = node.LastEntry();
+  EXPECT_NE(std::string::npos, entry.find("Ledger of posted chats: C:\\TMAIL\\WFYSENT.DAT\r\n")) << entry;
+  EXPECT_NE(std::string::npos, entry.find("Searching for C:\\TMAIL\\CHAT.LOG... OK!\r\n"
+                                          "  Posting its chats of 14/06/2026 to 15/06/2026:\r\n"))
+      << entry;
+  EXPECT_NE(std::string::npos, entry.find("Searching for C:\\TMAIL\\OLD\\CHAT.LOG... Not Found!\r\n"
+                                          "  Its chats from 14/06/2026 on are posted once it is found.\r\n"))
+      << entry;
+  EXPECT_EQ(3, Count(entry, "... Success!\r\n"));
+  EXPECT_TRUE(entry.ends_with(Counts(3, 0, 0, 0) + "---\r\n\r\n\r\n")) << entry;
+  const std::string ledger = node.Ledger();
+  EXPECT_NE(std::string::npos, ledger.find("\r\nlog 2026-06-14 CHAT.LOG\r\nlog 2026-06-14 C:\\TMAIL\\OLD\\CHAT.LOG\r\n"))
+      << ledger;
+  EXPECT_NE(std::string::npos, ledger.find(" posted 09:15 C:\\TMAIL\\NETMAIL\\1.msg Pavel Orlov\r\n")) << ledger;
+  EXPECT_EQ(3, Count(ledger, "\r\nchat 2026-06-1"));
+
+  node.At({2026, 6, 15, 8, 10, 0});
+  ASSERT_EQ(0, node.Run());
+  EXPECT_EQ(3u, node.Messages().size());
+  EXPECT_TRUE(node.LastEntry().ends_with(Counts(0, 3, 0, 0) + "---\r\n\r\n\r\n")) << node.LastEntry();
+  EXPECT_EQ(0, Count(node.LastEntry(), "Creating MSG"));
+  EXPECT_EQ(0, node.fs.LocksHeld());
+}
+
+TEST(CatchUp, AMissedWeekIsPostedByTheNextRun) {
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "Caller", "day 14"));
+  ASSERT_EQ(0, node.Run());
+  std::string log = node.fs.Contents(kChatLog);
+  for (int day = 15; day <= 22; ++day) log += Chat(std::to_string(day) + "/06", "10:00", "Caller", "day " + std::to_string(day));
+  node.At({2026, 6, 23, 0, 15, 0});
+  node.fs.AddFile(kChatLog, log);
+  ASSERT_EQ(0, node.Run());
+  for (int day = 14; day <= 22; ++day) EXPECT_EQ(1, Posted(node, "day " + std::to_string(day))) << day;
+  EXPECT_NE(std::string::npos, node.LastEntry().find("  Posting its chats of 14/06/2026 to 23/06/2026:"));
+  // The window now begins a week back.
+  EXPECT_NE(std::string::npos, node.Ledger().find("\r\nlog 2026-06-16 CHAT.LOG\r\n")) << node.Ledger();
+}
+
+TEST(CatchUp, ALogMissingForThreeWeeksIsPostedWhenItComesBack) {
+  Node node({2026, 6, 1, 0, 15, 0});
+  node.fs.AddFile(kChatLog, "");
+  for (int night = 1; night <= 21; ++night) {
+    ASSERT_EQ(0, node.Run());
+    const Day day = dates::DaysAfter(D(2026, 6, 1), night);
+    node.At({2026, 6, static_cast<int>(static_cast<unsigned>(day.day())), 0, 15, 0});
   }
-  int Run(const char* date = "new") { return RunWordferry({fs, console, clock, &records}, {kControlPath, date}); }
-  std::string Log() const { return fs.Contents("wfy.log"); }
-  std::string Record() const { return records.Contents(RecordName(kNode)); }
-  /// The day and year of each message ("14 Jun 26"), in the order of their numbers.
-  std::vector<std::string> MessageDays() const {
-    std::vector<std::string> names = fs.FilesIn("C:\\TMAIL\\NETMAIL");
-    std::erase_if(names, [](const std::string& name) { return !name.ends_with(".msg"); });
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
-    std::vector<std::string> days;
-    for (const std::string& name : names) days.push_back(fs.Contents("C:\\TMAIL\\NETMAIL\\" + name).substr(144, 9));
-    return days;
-  }
-};
+  EXPECT_NE(std::string::npos, node.Ledger().find("\r\nlog 2026-05-31 C:\\TMAIL\\OLD\\CHAT.LOG\r\n")) << node.Ledger();
+  // The share is mounted again: its chats since the first night are there.
+  node.fs.AddFile(kOldLog, Chat("31/05", "10:00", "Caller", "before the first night") +
+                               Chat("02/06", "10:00", "Caller", "on the 2nd") + Chat("20/06", "10:00", "Caller", "on the 20th"));
+  ASSERT_EQ(0, node.Run());
+  EXPECT_EQ(1, Posted(node, "before the first night"));
+  EXPECT_EQ(1, Posted(node, "on the 2nd"));
+  EXPECT_EQ(1, Posted(node, "on the 20th"));
+}
 
-enum class Trouble {
-  kNone,
-  kSecondLogGoneOnDayTwo,   // the second chat log is "Not Found!" on the second day
-  kNoNumberOnDayTwo,        // the second day's message finds no number
-  kRecordNotWrittenDayTwo,  // the record cannot be written after the second day
-  kHeldForGood,             // another run keeps the lock
-  kAnotherRunPostsMeanwhile,
-  kNoStateFolder,
-};
+TEST(CatchUp, AChatNotWrittenIsPostedByTheNextRun) {
+  Node node({2026, 6, 15, 8, 5, 0}, Chat("14/06", "09:15", "Pavel Orlov", "the one not written"));
+  node.fs.AddFile("C:\\TMAIL\\NETMAIL\\LASTREAD", std::string("\xFF\xFF", 2));  // no number is left
+  EXPECT_EQ(1, node.Run());
+  EXPECT_TRUE(node.LastEntry().ends_with(Counts(0, 0, 0, 1) + "---\r\n\r\n\r\n")) << node.LastEntry();
+  EXPECT_EQ(std::string::npos, node.Ledger().find("\r\nchat ")) << node.Ledger();
+  EXPECT_EQ(1u, node.console.error_copies().size());
 
-TEST(CatchUp, PostsEveryDayNotYetPostedAndRecordsEachDayPostedWhole) {
-  const std::string kFull = "Done!\r\n---\r\n\r\n\r\n";
+  // A week later, the sysop has made room: the chat is still in the window.
+  node.fs.AddFile("C:\\TMAIL\\NETMAIL\\LASTREAD", std::string("\x05\x00", 2));
+  node.At({2026, 6, 25, 0, 15, 0});
+  EXPECT_EQ(0, node.Run());
+  EXPECT_EQ(1, Posted(node, "the one not written"));
+}
+
+TEST(CatchUp, ARotatedLogIsNotPostedAgain) {
+  Node node({2026, 6, 15, 0, 15, 0},
+            Chat("14/06", "09:15", "Pavel Orlov", "before the rotation") + Chat("14/06", "10:00", "Olga", "another"));
+  node.fs.AddFile(kOldLog, Chat("01/06", "10:00", "Someone", "long ago"));
+  ASSERT_EQ(0, node.Run());
+  ASSERT_EQ(2u, node.Messages().size());
+  // CHAT.LOG becomes the old log, and the mailer begins a new one.
+  node.fs.AddFile(kOldLog, node.fs.Contents(kChatLog));
+  node.fs.AddFile(kChatLog, Chat("15/06", "10:00", "Pavel Orlov", "after the rotation"));
+  node.At({2026, 6, 16, 0, 15, 0});
+  ASSERT_EQ(0, node.Run());
+  EXPECT_EQ(1, Posted(node, "before the rotation"));
+  EXPECT_EQ(1, Posted(node, "after the rotation"));
+  EXPECT_EQ(0, Posted(node, "long ago"));
+  EXPECT_TRUE(node.LastEntry().ends_with(Counts(1, 2, 0, 0) + "---\r\n\r\n\r\n")) << node.LastEntry();
+}
+
+TEST(CatchUp, AChatCopiedIntoTwoLogsIsPostedOnce) {
+  const std::string chat = Chat("14/06", "09:15", "Pavel Orlov", "copied");
+  Node node({2026, 6, 15, 0, 15, 0}, chat);
+  node.fs.AddFile(kOldLog, chat.substr(0, chat.size() - 2) + "\n");  // its CR LF turned into LF, too
+  ASSERT_EQ(0, node.Run());
+  EXPECT_EQ(1, Posted(node, "copied"));
+  EXPECT_TRUE(node.LastEntry().ends_with(Counts(1, 1, 0, 0) + "---\r\n\r\n\r\n")) << node.LastEntry();
+}
+
+TEST(CatchUp, ChatsTakeTheirYearsFromTheLog) {
   const struct {
     const char* name;
-    platform::DateTime now;
-    std::string record;  // "" none
-    std::vector<std::string> chats;
-    Trouble trouble;
-    int status;
-    std::vector<std::string> messages;
-    std::optional<Day> recorded;  // nothing: the record is left as it was
-    std::vector<std::string> log;  // texts that follow one another in the log
+    DateTime now;
+    std::string log;
+    DateTime log_time;
+    std::vector<std::string> posted;
+    std::vector<std::string> dates;  // of messages 1, 2, ...
   } kCases[] = {
-      {"no record: yesterday only", {2026, 6, 15, 0, 15, 0}, "", {"13/06", "14/06", "15/06"}, Trouble::kNone, 0,
-       {"14 Jun 26"}, D(2026, 6, 14),
-       {"Catch-up record: /state/wfy/node-", "No catch-up record yet: starting with yesterday.\r\n",
-        "Posting the chats of 14/06/2026:\r\n", "Success!", kFull}},
-      {"record of yesterday: nothing to post", {2026, 6, 15, 0, 15, 0}, RecordText(kNode, D(2026, 6, 14)),
-       {"14/06"}, Trouble::kNone, 0, {}, std::nullopt,
-       {"Nothing to post: every day up to 14/06/2026 is posted.\r\n" + kFull}},
-      {"three days across a month end", {2026, 7, 2, 0, 15, 0}, RecordText(kNode, D(2026, 6, 28)),
-       {"28/06", "29/06", "30/06", "01/07", "02/07"}, Trouble::kNone, 0, {"29 Jun 26", "30 Jun 26", "01 Jul 26"},
-       D(2026, 7, 1),
-       {"Posting the chats of 29/06/2026:\r\n", "Posting the chats of 30/06/2026:\r\n",
-        "Posting the chats of 01/07/2026:\r\n", kFull}},
-      {"three days across New Year into a leap year", {2028, 1, 3, 8, 0, 0}, RecordText(kNode, D(2027, 12, 30)),
-       {"31/12", "01/01", "02/01"}, Trouble::kNone, 0, {"31 Dec 27", "01 Jan 28", "02 Jan 28"}, D(2028, 1, 2),
-       {"Posting the chats of 31/12/2027:\r\n", "Posting the chats of 01/01/2028:\r\n",
-        "Posting the chats of 02/01/2028:\r\n", kFull}},
-      {"three days over a leap day", {2028, 3, 2, 0, 15, 0}, RecordText(kNode, D(2028, 2, 27)),
-       {"27/02", "28/02", "29/02", "01/03"}, Trouble::kNone, 0, {"28 Feb 28", "29 Feb 28", "01 Mar 28"},
-       D(2028, 3, 1), {"29/02/2028", kFull}},
-      {"record in the future: the clock was set back", {2026, 6, 15, 0, 15, 0}, RecordText(kNode, D(2026, 6, 20)),
-       {"14/06"}, Trouble::kNone, 0, {}, std::nullopt,
-       {"Nothing to post: the record says every day up to 20/06/2026 is posted, after yesterday (14/06/2026). "
-        "Is the clock right?\r\n" + kFull}},
-      {"damaged record", {2026, 6, 15, 0, 15, 0}, "posted yesterday\n", {"14/06"}, Trouble::kNone, 1, {},
-       std::nullopt, {"is damaged! Correct or delete it.\r\n---\r\n"}},
-      {"record of another node", {2026, 6, 15, 0, 15, 0}, RecordText("C:\\OTHER\\T-MAIL.CTL", D(2026, 6, 10)),
-       {"14/06"}, Trouble::kNone, 1, {}, std::nullopt, {"is damaged!"}},
-      {"a chat log not found on the second of three days", {2026, 7, 2, 0, 15, 0},
-       RecordText(kNode, D(2026, 6, 28)), {"29/06", "30/06", "01/07"}, Trouble::kSecondLogGoneOnDayTwo, 1,
-       {"29 Jun 26", "30 Jun 26"}, D(2026, 6, 29),
-       {"Posting the chats of 30/06/2026:\r\n", "SECOND.LOG... Not Found!\r\n",
-        "A chat log was not found: 30/06/2026 is not recorded as posted, the next run posts it again!\r\n---\r\n"}},
-      {"a message not written on the second of three days", {2026, 7, 2, 0, 15, 0},
-       RecordText(kNode, D(2026, 6, 28)), {"29/06", "30/06", "01/07"}, Trouble::kNoNumberOnDayTwo, 1,
-       {"29 Jun 26"}, D(2026, 6, 29),
-       {"Posting the chats of 30/06/2026:\r\n", "Error! :(\r\n",
-        "A message was not written: 30/06/2026 is not recorded as posted, the next run posts it again!\r\n"}},
-      {"more than a year to post", {2026, 6, 15, 0, 15, 0}, RecordText(kNode, D(2025, 1, 1)),
-       {"14/06", "15/06"}, Trouble::kNone, 0, {"15 Jun 25", "14 Jun 26"}, D(2026, 6, 14),
-       {"More than 365 days to post: the 164 days before 15/06/2025 are passed over.\r\n",
-        "Posting the chats of 15/06/2025:\r\n", "Posting the chats of 14/06/2026:\r\n", kFull}},
-      {"the lock held by another run for good", {2026, 7, 2, 0, 15, 0}, RecordText(kNode, D(2026, 6, 28)),
-       {"29/06", "30/06", "01/07"}, Trouble::kHeldForGood, 1, {}, std::nullopt,
-       {"Another run is posting for this node: waiting up to 30 seconds... Timed out!\r\n",
-        "Catch-up record /state/wfy/node-", ".record is held by another run!\r\n---\r\n"}},
-      {"another run posts while this one waits", {2026, 7, 2, 0, 15, 0}, RecordText(kNode, D(2026, 6, 28)),
-       {"29/06", "30/06", "01/07"}, Trouble::kAnotherRunPostsMeanwhile, 0, {"01 Jul 26"}, D(2026, 7, 1),
-       {"waiting up to 30 seconds... OK!\r\n", "Posting the chats of 01/07/2026:\r\n", kFull}},
-      {"no state folder", {2026, 7, 2, 0, 15, 0}, "", {"01/07"}, Trouble::kNoStateFolder, 1, {}, std::nullopt,
-       {"No folder for the catch-up record: set WFY_STATE_DIR!\r\n---\r\n"}},
-      {"the record not written after the second day", {2026, 7, 2, 0, 15, 0}, RecordText(kNode, D(2026, 6, 28)),
-       {"29/06", "30/06", "01/07"}, Trouble::kRecordNotWrittenDayTwo, 101, {"29 Jun 26", "30 Jun 26"},
-       D(2026, 6, 29), {"Posting the chats of 30/06/2026:\r\n", "Success!\r\n"}},
+      {"across New Year",
+       {2027, 1, 1, 0, 15, 0},
+       Chat("31/12", "23:50", "A", "last of the year") + Chat("01/01", "00:05", "B", "first of the year"),
+       {2027, 1, 1, 0, 6, 0},
+       {"last of the year", "first of the year"},
+       {"31 Dec 26  23:50:00", "01 Jan 27  00:05:00"}},
+      {"a leap day",
+       {2028, 3, 1, 0, 15, 0},
+       Chat("29/02", "12:00", "A", "leap day") + Chat("01/03", "00:01", "B", "after it"),
+       {2028, 3, 1, 0, 2, 0},
+       {"leap day", "after it"},
+       {"29 Feb 28  12:00:00", "01 Mar 28  00:01:00"}},
+      {"three years of one day",
+       {2026, 6, 15, 0, 15, 0},
+       Chat("14/06", "10:00", "A", "2024") + Chat("20/12", "10:00", "A", "winter") + Chat("14/06", "10:00", "A", "2025") +
+           Chat("20/12", "10:00", "A", "winter") + Chat("14/06", "10:00", "A", "2026"),
+       {2026, 6, 14, 10, 5, 0},
+       {"2026"},
+       {"14 Jun 26  10:00:00"}},
+      {"a log idle for eleven months",
+       {2026, 6, 15, 0, 15, 0},
+       Chat("14/06", "10:00", "A", "a year ago") + Chat("14/07", "10:00", "A", "eleven months ago"),
+       {2025, 7, 14, 10, 5, 0},
+       {},
+       {}},
+      {"a clock set back a day inside the log",
+       {2026, 6, 15, 0, 15, 0},
+       Chat("15/06", "00:05", "A", "before") + Chat("14/06", "23:58", "B", "set back") + Chat("15/06", "00:10", "C", "after"),
+       {2026, 6, 15, 0, 11, 0},
+       {"before", "set back", "after"},
+       {"15 Jun 26  00:05:00", "14 Jun 26  23:58:00", "15 Jun 26  00:10:00"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    CatchUpNode node(c.now, ChatsOn(c.chats));
-    if (!c.record.empty()) node.records.Put(RecordName(kNode), c.record);
-    switch (c.trouble) {
-      case Trouble::kNone: break;
-      case Trouble::kSecondLogGoneOnDayTwo:
-        node.fs.vanishing = "C:\\TMAIL\\SECOND.LOG";
-        node.fs.vanish_at = 2;
-        break;
-      case Trouble::kNoNumberOnDayTwo:
-        node.fs.AddFile("C:\\TMAIL\\NETMAIL\\LASTREAD", std::string("\xFE\xFF", 2));
-        break;
-      case Trouble::kRecordNotWrittenDayTwo: node.records.FailReplace(2, platform::DosError::kDiskWriteError); break;
-      case Trouble::kHeldForGood: node.records.HoldForGood(); break;
-      case Trouble::kAnotherRunPostsMeanwhile:
-        node.records.HoldWhile([&node] { node.records.Put(RecordName(kNode), RecordText(kNode, D(2026, 6, 30))); });
-        break;
-      case Trouble::kNoStateFolder: node.records.LoseFolder(); break;
-    }
-    EXPECT_EQ(c.status, node.Run());
-    EXPECT_EQ(c.messages, node.MessageDays());
-    if (c.recorded) {
-      EXPECT_EQ(c.recorded, ReadRecordText(node.Record(), kNode));
-    } else {
-      EXPECT_EQ(c.record, node.Record());  // untouched
-    }
-    const std::string log = node.Log();
-    std::size_t at = 0;
-    for (const std::string& text : c.log) {
-      std::size_t found = log.find(text, at);
-      EXPECT_NE(std::string::npos, found) << "missing in order: " << text << "\nlog:\n" << log;
-      if (found != std::string::npos) at = found + text.size();
-    }
-    // The line naming each day is on the screen as in the log; "Done!" comes
-    // once, at the end of a run that went through.
-    EXPECT_EQ(Count(log, "Posting the chats of "), Count(node.console.text(), "Posting the chats of "));
-    EXPECT_EQ(c.status == 0 ? 1 : 0, Count(log, "Done!"));
-    EXPECT_EQ(0, node.records.locks_held());
-    if (c.trouble == Trouble::kHeldForGood || c.trouble == Trouble::kAnotherRunPostsMeanwhile) {
-      EXPECT_EQ((std::vector<long long>{0, 30000}), node.records.waits());
-    }
-    if (c.status == 101) {
-      EXPECT_EQ(std::vector<std::string>{"I/O error 101 (disk write error) writing " +
-                                         node.records.PathOf(RecordName(kNode))},
-                node.console.io_failures());
+    Node node(c.now, c.log);
+    node.fs.SetModified(kChatLog, c.log_time);
+    ASSERT_EQ(0, node.Run()) << node.console.text();
+    std::vector<std::string> messages = node.Messages();
+    ASSERT_EQ(c.posted.size(), messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      EXPECT_NE(std::string::npos, messages[i].find("\r\n" + c.posted[i] + "\r\n")) << i;
+      EXPECT_EQ(c.dates[i], node.MessageDate(static_cast<int>(i + 1)));
     }
   }
 }
 
-TEST(CatchUp, OtherRunsNeitherReadNorChangeTheRecord) {
-  for (const char* date : {"-1", "0", "14/06", "i", "I"}) {
+TEST(CatchUp, AFirstDayAfterTodayIsMovedBackAWeek) {
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("10/06", "10:00", "A", "in the last week") +
+                                         Chat("14/06", "10:00", "A", "yesterday"));
+  node.fs.AddFile(kLedger, "format 1\r\nlog 2027-06-16 CHAT.LOG\r\n");
+  ASSERT_EQ(0, node.Run());
+  EXPECT_NE(std::string::npos,
+            node.LastEntry().find("The window of C:\\TMAIL\\CHAT.LOG began on 16/06/2027, after today: is the clock "
+                                  "right? It now begins on 08/06/2026.\r\n"))
+      << node.LastEntry();
+  EXPECT_EQ(1, Posted(node, "in the last week"));
+  EXPECT_EQ(1, Posted(node, "yesterday"));
+}
+
+TEST(CatchUp, AClockSetBackBelowTheNewestChatDropsAndMovesNothing) {
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
+  const std::string ledger =
+      "format 1\r\nlog 2025-01-01 CHAT.LOG\r\n"
+      "chat 2024-01-01 0000000000000001 posted 10:00 C:\\TMAIL\\NETMAIL\\1.msg Very Old\r\n"
+      "chat 2026-06-20 0000000000000002 posted 10:00 C:\\TMAIL\\NETMAIL\\2.msg From The Future\r\n";
+  node.fs.AddFile(kLedger, ledger);
+  ASSERT_EQ(0, node.Run());
+  EXPECT_NE(std::string::npos,
+            node.LastEntry().find("The ledger holds chats of days up to 20/06/2026, after today (15/06/2026): is the "
+                                  "clock right? Nothing is dropped from it.\r\n"))
+      << node.LastEntry();
+  EXPECT_NE(std::string::npos, node.Ledger().find("\r\nlog 2025-01-01 CHAT.LOG\r\n")) << node.Ledger();
+  EXPECT_NE(std::string::npos, node.Ledger().find("Very Old")) << node.Ledger();
+  EXPECT_EQ(1, Posted(node, "yesterday"));
+
+  // With the clock right again, old chats go and the window moves on.
+  node.At({2026, 6, 21, 0, 15, 0});
+  ASSERT_EQ(0, node.Run());
+  EXPECT_EQ(std::string::npos, node.Ledger().find("Very Old")) << node.Ledger();
+  EXPECT_NE(std::string::npos, node.Ledger().find("\r\nlog 2026-06-14 CHAT.LOG\r\n")) << node.Ledger();
+}
+
+TEST(CatchUp, MoreThanAYearBackIsPassedOver) {
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
+  node.fs.AddFile(kLedger, "format 1\r\nlog 2025-05-26 CHAT.LOG\r\n");
+  ASSERT_EQ(0, node.Run());
+  EXPECT_NE(std::string::npos,
+            node.LastEntry().find("More than 366 days to post from C:\\TMAIL\\CHAT.LOG: the 19 days before "
+                                  "14/06/2025 are passed over.\r\n"))
+      << node.LastEntry();
+}
+
+TEST(CatchUp, AChatInProgressWaitsUntilItHasEnded) {
+  // The caller still types after midnight: no end line yet.
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "23:50", "Pavel Orlov", "first words", false));
+  ASSERT_EQ(0, node.Run());
+  EXPECT_EQ(0u, node.Messages().size());
+  EXPECT_TRUE(node.LastEntry().ends_with(Counts(0, 0, 1, 0) + "---\r\n\r\n\r\n")) << node.LastEntry();
+
+  // Its end line comes: posted whole, and the window held its day.
+  node.At({2026, 6, 23, 0, 15, 0});
+  node.fs.AddFile(kChatLog, node.fs.Contents(kChatLog) + DosLines({"last words", "--- 15/06 00:20 end of chat"}));
+  ASSERT_EQ(0, node.Run());
+  ASSERT_EQ(1u, node.Messages().size());
+  EXPECT_NE(std::string::npos, node.Messages()[0].find("\r\nfirst words\r\nlast words\r\n"));
+  EXPECT_EQ("14 Jun 26  23:50:00", node.MessageDate(1));
+}
+
+TEST(CatchUp, AChatWithoutItsEndLineIsPostedOnceTheLogIsQuietForAnHour) {
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "23:50", "Pavel Orlov", "the mailer crashed", false));
+  node.fs.SetModified(kChatLog, {2026, 6, 14, 23, 58, 0});
+  ASSERT_EQ(0, node.Run());
+  node.At({2026, 6, 15, 1, 14, 0});  // less than an hour after the first run saw it
+  ASSERT_EQ(0, node.Run());
+  EXPECT_EQ(0u, node.Messages().size());
+  EXPECT_TRUE(node.LastEntry().ends_with(Counts(0, 0, 1, 0) + "---\r\n\r\n\r\n")) << node.LastEntry();
+  node.At({2026, 6, 15, 1, 15, 0});
+  ASSERT_EQ(0, node.Run());
+  EXPECT_EQ(1, Posted(node, "the mailer crashed"));
+  // More text after all: posted again, whole.
+  node.At({2026, 6, 15, 3, 0, 0});
+  node.fs.AddFile(kChatLog, node.fs.Contents(kChatLog) + DosLines({"and more", "--- 15/06 03:00 end of chat"}));
+  ASSERT_EQ(0, node.Run());
+  ASSERT_EQ(2u, node.Messages().size());
+  EXPECT_NE(std::string::npos, node.Messages()[1].find("\r\nthe mailer crashed\r\nand more\r\n"));
+}
+
+TEST(CatchUp, ADamagedOrNewerLedgerStopsTheRun) {
+  const struct {
+    const char* ledger;
+    const char* stop;
+  } kCases[] = {
+      {"format 1\r\nchat 2026-06-14 nothex posted 09:15 1.msg A\r\n",
+       "Ledger C:\\TMAIL\\WFYSENT.DAT is damaged in line 2! Correct or delete it."},
+      {"format 2\r\nticket 1\r\n",
+       "Ledger C:\\TMAIL\\WFYSENT.DAT has format 2, newer than this program's 1: use a newer version!"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.ledger);
+    Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
+    node.fs.AddFile(kLedger, c.ledger);
+    EXPECT_EQ(1, node.Run());
+    EXPECT_NE(std::string::npos, node.Log().find(std::string(c.stop) + "\r\n---\r\n")) << node.Log();
+    EXPECT_EQ(0u, node.Messages().size());
+    EXPECT_EQ(c.ledger, node.Ledger());
+  }
+}
+
+TEST(CatchUp, ALedgerThatCannotBeWrittenStopsBeforeAnythingIsPosted) {
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
+  node.fs.FailCommit(testing::FakeFileSystem::CommitStep::kRename, platform::DosError::kAccessDenied);
+  EXPECT_EQ(1, node.Run());
+  EXPECT_NE(std::string::npos,
+            node.Log().find("Cannot keep the ledger of posted chats in C:\\TMAIL\\ (access denied)!\r\n---\r\n"))
+      << node.Log();
+  EXPECT_EQ(0u, node.Messages().size());
+  EXPECT_FALSE(node.fs.Has(kLedger));
+  EXPECT_FALSE(node.fs.Has("C:\\TMAIL\\WFYSENT.NEW"));
+}
+
+TEST(CatchUp, AnotherRunsLockIsWaitedForAndItsLedgerRead) {
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "first") + Chat("14/06", "11:00", "B", "second"));
+  Node other({2026, 6, 15, 0, 15, 0}, node.fs.Contents(kChatLog));
+  ASSERT_EQ(0, other.Run());  // the other run posts both meanwhile
+  node.fs.HoldLockWhile(kLock, [&] { node.fs.AddFile(kLedger, other.Ledger()); });
+  ASSERT_EQ(0, node.Run());
+  EXPECT_EQ(0u, node.Messages().size());
+  EXPECT_NE(std::string::npos,
+            node.Log().find("Another run is posting for this node: waiting up to 30 seconds... OK!\r\n"))
+      << node.Log();
+  EXPECT_EQ((std::vector<long long>{0, 30000}), node.fs.lock_waits());
+
+  node.fs.HoldLock(kLock);
+  EXPECT_EQ(1, node.Run());
+  EXPECT_NE(std::string::npos, node.Log().find("... Timed out!\r\nLedger C:\\TMAIL\\WFYSENT.DAT is held by "
+                                               "another run!\r\n---\r\n"))
+      << node.Log();
+}
+
+// A file system whose lock file another program deletes, and another run
+// then posts a chat with, just before the first message is written.
+class LockLostFileSystem : public testing::FakeFileSystem {
+ public:
+  std::function<void()> at_first_message;
+
+ protected:
+  platform::IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<platform::AsideFile>* file) override {
+    if (at_first_message) std::exchange(at_first_message, nullptr)();
+    return FakeFileSystem::DoCreateAside(folder, file);
+  }
+};
+
+TEST(CatchUp, ALockFileDeletedWhileHeldIsTakenAgainAndTheLedgerReadAgain) {
+  const std::string log = Chat("14/06", "10:00", "A", "first") + Chat("14/06", "11:00", "B", "second");
+  Node other({2026, 6, 15, 0, 15, 0}, log);
+  ASSERT_EQ(0, other.Run());
+  std::string others_ledger = other.Ledger();
+  // The other run posted only the second chat.
+  const std::size_t first_chat = others_ledger.find("\r\nchat ");
+  others_ledger.erase(first_chat, others_ledger.find("\r\n", first_chat + 2) - first_chat);
+
+  LockLostFileSystem fs;
+  testing::FakeClock clock({2026, 6, 15, 0, 15, 0});
+  testing::RecordingConsole console;
+  fs.SetNow(clock.Now());
+  fs.AddFolder(kInbound);
+  fs.AddFile("C:\\TMAIL\\t-mail.lng", testing::LanguageFileBytes());
+  fs.AddFile(kControl, DosLines({"SysOp S", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1", "Chat_Log CHAT.LOG"}));
+  fs.AddFile(kChatLog, log);
+  fs.at_first_message = [&] {
+    fs.Remove(kLock);
+    fs.AddFile(kLedger, others_ledger);
+  };
+  ASSERT_EQ(0, RunWordferry({fs, console, clock}, {kControl, "new"}));
+  const std::string entry = fs.Contents("wfy.log");
+  EXPECT_NE(std::string::npos,
+            entry.find("The ledger's lock file C:\\TMAIL\\WFYSENT.LCK was deleted or replaced: taking it again.\r\n"))
+      << entry;
+  EXPECT_EQ(1, Count(entry, "... Success!"));
+  EXPECT_TRUE(entry.ends_with(Counts(1, 1, 0, 0) + "---\r\n\r\n\r\n")) << entry;
+  EXPECT_EQ(2, Count(fs.Contents(kLedger), " posted "));
+}
+
+TEST(CatchUp, APendingChatIsLookedForBeforeItIsPostedAgain) {
+  const std::string log = Chat("14/06", "10:00", "A", "placed before the kill") +
+                          Chat("14/06", "11:00", "B", "not placed before the kill");
+  Node reference({2026, 6, 15, 0, 15, 0}, log);
+  ASSERT_EQ(0, reference.Run());
+  // The killed run had recorded both chats pending.
+  const std::string pending = std::regex_replace(reference.Ledger(), std::regex(R"( posted (\S+) \S+\\[0-9]+\.msg )"),
+                                                 R"( pending $1 C:\TMAIL\NETMAIL\ )");
+  ASSERT_EQ(2, Count(pending, " pending ")) << pending;
+  // The killed run had put the first message in place; the sysop has read it since.
+  std::string message = reference.fs.Contents("C:\\TMAIL\\NETMAIL\\1.msg");
+  message[164] = 1;  // times read
+  message[186] = static_cast<char>(message[186] | 4);  // attribute
+
+  Node node({2026, 6, 15, 0, 20, 0}, log);
+  node.fs.AddFile("C:\\TMAIL\\NETMAIL\\1.msg", message);
+  node.fs.AddFile(kLedger, pending);
+  ASSERT_EQ(0, node.Run()) << node.console.text();
+  EXPECT_EQ(1, Posted(node, "placed before the kill"));
+  EXPECT_EQ(1, Posted(node, "not placed before the kill"));
+  EXPECT_NE(std::string::npos, node.LastEntry().find("]... Already in C:\\TMAIL\\NETMAIL\\1.msg!\r\n"))
+      << node.LastEntry();
+  EXPECT_TRUE(node.LastEntry().ends_with(Counts(1, 1, 0, 0) + "---\r\n\r\n\r\n")) << node.LastEntry();
+  EXPECT_EQ(0, Count(node.Ledger(), " pending ")) << node.Ledger();
+}
+
+TEST(CatchUp, AChatLogThatIsThereButReadOnlyEndsTheRunWithStatusOne) {
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "from the writable log"));
+  node.fs.AddFile(kOldLog, Chat("14/06", "11:00", "B", "from the read-only log"), true);
+  EXPECT_EQ(1, node.Run());
+  EXPECT_EQ(1, Posted(node, "from the writable log"));
+  EXPECT_EQ(0, Posted(node, "from the read-only log"));
+  const std::string line = "Chat log C:\\TMAIL\\OLD\\CHAT.LOG is there but read-only or not writable for this user!";
+  EXPECT_NE(std::string::npos, node.Log().find("... Not Found!\r\n" + line + "\r\n")) << node.Log();
+  EXPECT_EQ(std::vector<std::string>{line}, node.console.error_copies());
+}
+
+TEST(CatchUp, EverySpellingOfTheControlFileSharesTheLedger) {
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
+  ASSERT_EQ(0, node.Run({"C:/TMAIL/T-MAIL.CTL", "new"}));
+  ASSERT_EQ(0, node.Run({"c:\\tmail\\t-mail.ctl", "NEW"}));
+  EXPECT_EQ(1, Posted(node, "yesterday"));
+  EXPECT_EQ(std::vector<std::string>{}, [&] {
+    std::vector<std::string> others = node.fs.FilesIn("C:\\TMAIL");
+    std::erase_if(others, [](const std::string& name) {
+      return name == "WFYSENT.DAT" || name == "WFYSENT.LCK" || name == "t-mail.lng" || name == "T-MAIL.CTL" ||
+             name == "CHAT.LOG";
+    });
+    return others;
+  }());
+}
+
+TEST(CatchUp, OtherDateFormsNeitherReadNorWriteTheLedger) {
+  for (const char* date : {"14/06", "-1", "0"}) {
     SCOPED_TRACE(date);
-    CatchUpNode node({2026, 6, 15, 0, 15, 0}, ChatsOn({"14/06", "15/06"}));
-    node.records.Put(RecordName(kNode), "damaged");
-    node.records.HoldForGood();
-    node.Run(date);
-    EXPECT_EQ(0, node.records.uses());
-    EXPECT_EQ("damaged", node.Record());
+    Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
+    node.fs.AddFile(kLedger, "not a ledger at all");
+    ASSERT_EQ(0, node.Run({kControl, date}));
+    EXPECT_EQ("not a ledger at all", node.Ledger());
+    EXPECT_FALSE(node.fs.Has(kLock));
+    EXPECT_EQ(std::string(date) == "0" ? 0 : 1, Posted(node, "yesterday"));
   }
 }
 
-TEST(CatchUp, TheWordNewInAnyLetterCase) {
-  for (const char* word : {"new", "NEW", "New"}) {
-    SCOPED_TRACE(word);
-    CatchUpNode node({2026, 6, 15, 0, 15, 0}, ChatsOn({"14/06"}));
-    EXPECT_EQ(0, node.Run(word));
-    EXPECT_EQ(std::vector<std::string>{"14 Jun 26"}, node.MessageDays());
+TEST(WindowStart, NewLogsStartYesterdayAndKnownOnesStayWithinAYearUpToToday) {
+  const Day today = D(2026, 6, 15);
+  const struct {
+    const char* name;
+    std::optional<Day> known;
+    bool clock_set_back;
+    Day first;
+    int passed_over;
+    bool was_ahead;
+  } kCases[] = {
+      {"a new log", std::nullopt, false, D(2026, 6, 14), 0, false},
+      {"a known day", D(2026, 6, 1), false, D(2026, 6, 1), 0, false},
+      {"today", today, false, today, 0, false},
+      {"after today", D(2026, 6, 16), false, D(2026, 6, 8), 0, true},
+      {"366 days back", D(2025, 6, 14), false, D(2025, 6, 14), 0, false},
+      {"367 days back", D(2025, 6, 13), false, D(2025, 6, 14), 1, false},
+      {"after today with the clock set back", D(2026, 6, 16), true, D(2026, 6, 16), 0, false},
+      {"long ago with the clock set back", D(2020, 1, 1), true, D(2020, 1, 1), 0, false},
+      {"a new log with the clock set back", std::nullopt, true, D(2026, 6, 14), 0, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int passed_over = -1;
+    bool was_ahead = true;
+    EXPECT_EQ(c.first, WindowStart(c.known, today, c.clock_set_back, &passed_over, &was_ahead));
+    EXPECT_EQ(c.passed_over, passed_over);
+    EXPECT_EQ(c.was_ahead, was_ahead);
   }
+}
+
+TEST(NextWindowStart, AWeekBackButNeverPastAChatThatWaits) {
+  const Day today = D(2026, 6, 15);
+  EXPECT_EQ(D(2026, 6, 8), NextWindowStart(D(2026, 6, 1), today, std::nullopt, false));
+  EXPECT_EQ(D(2026, 6, 14), NextWindowStart(D(2026, 6, 14), today, std::nullopt, false));
+  EXPECT_EQ(D(2026, 6, 3), NextWindowStart(D(2026, 6, 1), today, D(2026, 6, 3), false));
+  EXPECT_EQ(D(2026, 6, 8), NextWindowStart(D(2026, 6, 1), today, D(2026, 6, 12), false));
+  EXPECT_EQ(D(2026, 6, 1), NextWindowStart(D(2026, 6, 1), today, std::nullopt, true));
+}
+
+TEST(QuietSince, AnHourWithoutChangeByTheRunsClock) {
+  const SeenLog seen{100, 5, {2026, 6, 14, 23, 30, 0}};
+  EXPECT_FALSE(QuietSince(std::nullopt, 100, 5, {2026, 6, 15, 9, 0, 0}));
+  EXPECT_FALSE(QuietSince(seen, 100, 5, {2026, 6, 15, 0, 29, 59}));
+  EXPECT_TRUE(QuietSince(seen, 100, 5, {2026, 6, 15, 0, 30, 0}));
+  EXPECT_FALSE(QuietSince(seen, 101, 5, {2026, 6, 15, 9, 0, 0}));
+  EXPECT_FALSE(QuietSince(seen, 100, 6, {2026, 6, 15, 9, 0, 0}));
+  EXPECT_FALSE(QuietSince(seen, 100, 5, {2026, 6, 14, 9, 0, 0}));  // a clock set back
 }
 
 }  // namespace

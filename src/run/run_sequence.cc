@@ -12,7 +12,11 @@
 #include "platform/host_kind.h"
 #include "report/help.h"
 #include "report/reporter.h"
-#include "run/passes.h"
+#include "run/catch_up.h"
+#include "run/chat_list.h"
+#include "run/chat_log_pass.h"
+#include "run/settings_load.h"
+#include "run/usage_notification.h"
 
 namespace wfy::run {
 namespace {
@@ -104,6 +108,8 @@ int Sequence(Run& run) {
     case report::Request::kVersion:
       ShowLines(run.host.console, report::VersionLines(platform::kThisHost));
       return kFinishedStatus;
+    case report::Request::kList:
+      return ListChats(run);
     case report::Request::kRun:
       break;
   }
@@ -122,7 +128,7 @@ int Sequence(Run& run) {
     RunChatLogPass(run);
   }
   Finish(run);
-  return run.report.message_not_written() ? kFailedStatus : kFinishedStatus;
+  return run.report.not_done() ? kFailedStatus : kFinishedStatus;
 }
 
 int StopStatus(report::StopCause cause) {

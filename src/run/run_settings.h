@@ -13,7 +13,6 @@
 #include "platform/clock.h"
 #include "console/console.h"
 #include "platform/file_system.h"
-#include "platform/record_files.h"
 #include "text/short_text.h"
 #include "report/reporter.h"
 
@@ -43,13 +42,8 @@ struct RunSettings {
   std::array<ShortText, kRecipientSlots> RecipientTable;
   std::uint8_t RecipientCount = 0;
   ShortText RecipientName;
-  /// The clock reading of the date check: the days to catch up count from it.
+  /// The clock reading of the date check: a catch-up run's today.
   platform::DateTime Now;
-  /// The year of the day being posted, which its messages carry; 0 for the
-  /// year of the clock as each message is written (a dd/mm run).
-  int MessageYear = 0;
-  /// A chat log of the pass was not found.
-  bool ChatLogMissing = false;
 };
 
 /// The host services a run uses.
@@ -57,8 +51,6 @@ struct Host {
   platform::FileSystem& fs;
   console::Console& console;
   platform::Clock& clock;
-  /// The catch-up records; only a "new" run uses them.
-  platform::RecordFiles* records = nullptr;
 };
 
 /// Everything one run works with: the host, the reports, the settings, the

@@ -1,10 +1,11 @@
 // The settings load: language file markers and the control file's node settings.
+#include "run/settings_load.h"
+
 #include "config/control_file.h"
 #include "config/language_table.h"
 #include "platform/file_system.h"
 #include "text/path_text.h"
 #include "text/number_text.h"
-#include "run/passes.h"
 
 namespace wfy::run {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/io_failure.h"
-#include "run/passes.h"
+#include "run/settings_load.h"
 #include "support/node_fixture.h"
 
 namespace wfy::run {

@@ -7,7 +7,6 @@
 #include "netmail/netmail_writer.h"
 #include "text/number_text.h"
 #include "text/product.h"
-#include "run/passes.h"
 
 namespace wfy::run {
 namespace {

@@ -17,6 +17,9 @@ struct NotificationAddresses {
   ShortText probe;      // the body's address line: domain kept, may be empty
 };
 
+/// Posts one usage notification message (the date argument "i").
+void RunUsageNotification(Run& run);
+
 /// Writes the usage notification into the run's OutboundDir, with the
 /// sysop's name, the BBS name and the phone the run holds. The header's day
 /// is the run's DateText; its time and year are those of `now`, the clock

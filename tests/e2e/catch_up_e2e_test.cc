@@ -1,17 +1,22 @@
-// "new" runs on a copy of the example node: three missed days are posted by
-// the next run, a second run posts nothing, and two runs at once post each
-// day once. The Linux program's clock is moved by faketime; faketime cannot
-// reach a Windows program under wine, so there the runs keep the real clock
-// and the node's days are laid out around today instead.
+// "new" runs of the built program: the example node's first and second run,
+// a second control file name, two runs at once, and runs killed at random
+// moments; each chat that qualifies ends up in the folder exactly once. The
+// Linux program's clock is moved by faketime; faketime cannot reach a Windows
+// program under wine, so there the chats lie on the days around today.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clock/calendar.h"
@@ -26,17 +31,6 @@ using dates::DaysAfter;
 constexpr const char* kControl = "C:\\TMAIL\\T-MAIL.CTL";
 
 std::string DdMm(Day day) { return dates::DayMonthText(day).str(); }
-std::string Full(Day day) { return dates::DayText(day).str(); }
-
-// The day and year a message's header shows for `day` ("29 Feb 28").
-std::string HeaderDay(Day day) {
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u %s %02d", static_cast<unsigned>(day.day()),
-                kMonths[static_cast<unsigned>(day.month()) - 1], static_cast<int>(day.year()) % 100);
-  return text;
-}
 
 Day Today() {
   time_t now = time(nullptr);
@@ -45,194 +39,202 @@ Day Today() {
   return dates::DayOf({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0});
 }
 
-// The example node on drive C: (`root`/c), its chat log replaced by `chats`
-// posted chats on each of `days`, each saying its day and number; the
-// second chat log the control file names is there, empty.
-void LayNode(const std::string& root, const std::vector<Day>& days, int chats) {
-  CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node", root + "/c");
-  MakeDirs(root + "/c/TMAIL/OLD");
-  WriteFile(root + "/c/TMAIL/OLD/CHAT.LOG", "");
-  std::string log;
-  for (Day day : days) {
-    for (int i = 0; i < chats; ++i) {
-      std::string head = "--- " + DdMm(day) + " 1" + std::to_string(i / 60 % 10) + ":" +
-                         (i % 60 < 10 ? "0" : "") + std::to_string(i % 60);
-      log += head + " Chat with: Pavel Orlov, 2:5020/1234.0\r\n * Chat requested by Pavel Orlov\r\n"
-             "[Sergey Lebedev]\r\nMorning, Pavel.\r\n[Pavel Orlov]\r\nChat " + std::to_string(i) + " of " +
-             Full(day) + "\r\n" + head + " end of chat\r\n";
-    }
-  }
-  WriteFile(root + "/c/TMAIL/CHAT.LOG", log);
-  MakeDirs(root + "/work");
-}
-
-// Where the runs keep their record (under wine the same folder, as Windows
-// names it).
-std::string StateFolder(const std::string& root) { return root + "/state"; }
-
-std::map<std::string, std::string> Env(const std::string& root, const std::string& clock) {
-  std::map<std::string, std::string> env = {
-      {"LC_ALL", "C"}, {"WFY_DRIVE_C", root + "/c"}, {"WFY_STATE_DIR", StateFolder(root)}};
+std::map<std::string, std::string> Env(const std::string& root, const std::string& clock = "") {
+  std::map<std::string, std::string> env = {{"LC_ALL", "C"}, {"WFY_DRIVE_C", root + "/c"}};
 #ifndef WFY_E2E_WINE
-  // The program's clock starts at `clock` (local time) and runs on from there.
-  env["LD_PRELOAD"] = WFY_LIBFAKETIME;
-  env["FAKETIME"] = "@" + clock;
-  // A sanitizer build must accept a library loaded before its own.
-  const char* asan = getenv("ASAN_OPTIONS");
-  env["ASAN_OPTIONS"] = std::string(asan == nullptr ? "" : asan) + ":verify_asan_link_order=0";
+  if (!clock.empty()) {
+    // The program's clock starts at `clock` (local time) and runs on from
+    // there; the files' own times stay as they are.
+    env["LD_PRELOAD"] = WFY_LIBFAKETIME;
+    env["FAKETIME"] = "@" + clock;
+    env["NO_FAKE_STAT"] = "1";
+    // A sanitizer build must accept a library loaded before its own.
+    const char* asan = getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = std::string(asan == nullptr ? "" : asan) + ":verify_asan_link_order=0";
+  }
 #else
   (void)clock;
 #endif
   return env;
 }
 
-// The record's one file in the state folder.
-std::string RecordPath(const std::string& root) {
-  for (const std::string& name : ListDir(StateFolder(root))) {
-    if (name.ends_with(".record")) return StateFolder(root) + "/" + name;
-  }
-  ADD_FAILURE() << "no record in " << StateFolder(root);
-  return "";
-}
-
-// Sets the record's day back, as a sysop does to post again from a day on.
-void SetRecordedDay(const std::string& root, Day day) {
-  const std::string path = RecordPath(root);
-  WriteFile(path, std::regex_replace(ReadFile(path), std::regex("posted [0-9-]+"), "posted " + dates::IsoDayText(day)));
-}
-
-struct Message {
-  std::string day;   // as the header shows it
-  std::string text;  // everything after the header
-};
-
-std::vector<Message> Messages(const std::string& root) {
-  std::vector<Message> messages;
+// The texts of the messages in the node's netmail folder after their
+// headers, each with how often it is there.
+std::map<std::string, int> MessageTexts(const std::string& root) {
+  std::map<std::string, int> texts;
   const std::string folder = root + "/c/TMAIL/NETMAIL/";
-  std::vector<std::string> names = ListDir(folder);
-  std::erase_if(names, [](const std::string& name) { return !name.ends_with(".msg"); });
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
-  for (const std::string& name : names) {
-    std::string bytes = ReadFile(folder + name);
-    messages.push_back({bytes.substr(144, 9), bytes.substr(190)});
+  for (const std::string& name : ListDir(folder)) {
+    if (IsMessageName(name)) ++texts[ReadFile(folder + name).substr(190)];
   }
-  return messages;
+  return texts;
+}
+
+int MessageCount(const std::string& root) {
+  int count = 0;
+  for (const auto& [text, copies] : MessageTexts(root)) count += copies;
+  return count;
 }
 
 #ifndef WFY_E2E_WINE
 TEST(CatchUpE2E, FakeTimeIsThere) {
   ASSERT_TRUE(PathExists(WFY_LIBFAKETIME)) << "faketime is not installed: scripts/install-deps installs it";
 }
-#endif
 
-TEST(CatchUpE2E, ThreeMissedDaysArePostedByTheNextRunAndASecondRunPostsNothing) {
+TEST(CatchUpE2E, TheExampleNodesFirstRunPostsYesterdayAndTodayAndTheSecondNothing) {
   TempDir dir;
-  const std::string root = dir.path();
-  // The first run, on day `first`, starts the record; the next one, on day
-  // `next`, finds three days missed: over the leap day into March natively.
-#ifdef WFY_E2E_WINE
-  const Day first = Today();
-  const Day next = first;
-#else
-  const Day first{std::chrono::year{2028}, std::chrono::February, std::chrono::day{28}};
-  const Day next = DaysAfter(first, 3);
-#endif
-  std::vector<Day> days;
-  for (Day day = DaysAfter(first, -4); dates::DaysFrom(day, next) >= 0; day = DaysAfter(day, 1)) days.push_back(day);
-  LayNode(root, days, 2);
-  const std::vector<std::string> args = {kControl, "new"};
-  const std::string log = root + "/work/wfy.log";
-
-  RunResult a = RunWfy(root + "/work", args, Env(root, dates::IsoDayText(first) + " 00:15:00"));
-  ASSERT_EQ(0, a.exit_status) << a.out << a.err;
-  const Day yesterday = DaysAfter(first, -1);
-  std::vector<Message> after_a = Messages(root);
-  ASSERT_EQ(2u, after_a.size());
-  for (const Message& message : after_a) EXPECT_EQ(HeaderDay(yesterday), message.day);
-  EXPECT_NE(std::string::npos, ReadFile(log).find("No catch-up record yet: starting with yesterday.\r\n"
-                                                  "Posting the chats of " + Full(yesterday) + ":\r\n"));
-  EXPECT_NE(std::string::npos, ReadFile(RecordPath(root)).find("posted " + dates::IsoDayText(yesterday) + "\n"));
-
-#ifdef WFY_E2E_WINE
-  SetRecordedDay(root, DaysAfter(first, -4));  // three days missed, the last posted again
-#endif
-  RunResult b = RunWfy(root + "/work", args, Env(root, dates::IsoDayText(next) + " 00:15:00"));
-  ASSERT_EQ(0, b.exit_status) << b.out << b.err;
-  std::vector<Message> after_b = Messages(root);
-  ASSERT_EQ(after_a.size() + 6, after_b.size());
-  const std::string entry_b = ReadFile(log).substr(ReadFile(log).rfind("Today: "));
-  for (int back = 3; back >= 1; --back) {
-    const Day day = DaysAfter(next, -back);
-    SCOPED_TRACE(Full(day));
-    const std::size_t first_of_day = after_a.size() + 2 * static_cast<std::size_t>(3 - back);
-    for (std::size_t i = first_of_day; i < first_of_day + 2; ++i) {
-      EXPECT_EQ(HeaderDay(day), after_b[i].day);
-      EXPECT_NE(std::string::npos, after_b[i].text.find("Chat " + std::to_string(i - first_of_day) + " of " + Full(day)));
-    }
-    EXPECT_EQ(1u, Count(entry_b, "Posting the chats of " + Full(day) + ":\r\n"));
-    EXPECT_EQ(1u, Count(b.out, "Posting the chats of " + Full(day) + ":\n"));
+  CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node", dir / "c");
+  MakeDirs(dir / "work");
+  const auto env = Env(dir.path(), "2026-06-15 08:05:00");
+  RunResult first = RunWfy(dir / "work", {kControl, "new"}, env);
+  ASSERT_EQ(0, first.exit_status) << first.out << first.err;
+  std::map<std::string, int> texts = MessageTexts(dir.path());
+  ASSERT_EQ(3u, texts.size());
+  const std::vector<std::string> words = {"Will do after lunch.", "Thanks!", "Great, thank you!"};
+  for (const std::string& word : words) {
+    int found = 0;
+    for (const auto& [text, copies] : texts) found += text.find(word) != std::string::npos ? copies : 0;
+    EXPECT_EQ(1, found) << word;
   }
-  EXPECT_EQ(1u, Count(entry_b, "Done!\r\n"));
-  EXPECT_NE(std::string::npos, ReadFile(RecordPath(root)).find("posted " + dates::IsoDayText(DaysAfter(next, -1))));
+  const std::string log = ReadFile(dir / "work/wfy.log");
+  EXPECT_NE(std::string::npos, log.find("Ledger of posted chats: C:\\TMAIL\\WFYSENT.DAT\r\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("Searching for C:\\TMAIL\\OLD\\CHAT.LOG... Not Found!\r\n")) << log;
+  EXPECT_NE(std::string::npos, log.find("Chats posted: 3, already posted: 0, waiting: 0, not written: 0.\r\nDone!\r\n"))
+      << log;
+  EXPECT_TRUE(PathExists(dir / "c/TMAIL/WFYSENT.DAT"));
+  EXPECT_TRUE(PathExists(dir / "c/TMAIL/WFYSENT.LCK"));
+  EXPECT_EQ("", first.err);
 
-  RunResult c = RunWfy(root + "/work", args, Env(root, dates::IsoDayText(next) + " 00:20:00"));
-  EXPECT_EQ(0, c.exit_status) << c.out << c.err;
-  EXPECT_EQ(after_b.size(), Messages(root).size());
-  EXPECT_NE(std::string::npos, ReadFile(log).find("Nothing to post: every day up to " + Full(DaysAfter(next, -1)) +
-                                                  " is posted.\r\nDone!\r\n---\r\n\r\n\r\n"));
-#ifdef WFY_E2E_WINE
-  if (Today() != first) GTEST_SKIP() << "the day changed while the test ran";
-#endif
+  RunResult second = RunWfy(dir / "work", {kControl, "new"}, Env(dir.path(), "2026-06-15 08:10:00"));
+  EXPECT_EQ(0, second.exit_status) << second.out << second.err;
+  EXPECT_EQ(3, MessageCount(dir.path()));
+  EXPECT_NE(std::string::npos,
+            ReadFile(dir / "work/wfy.log").find("Chats posted: 0, already posted: 3, waiting: 0, not written: 0."));
 }
 
-TEST(CatchUpE2E, TwoRunsAtOncePostEachDayOnce) {
-  constexpr int kRounds = 3;
-  constexpr int kChatsPerDay = 40;
-  const Day today = Today();
+TEST(CatchUpE2E, AHardLinkToTheControlFileSharesTheLedger) {
   TempDir dir;
-  const std::string root = dir.path();
-  LayNode(root, {DaysAfter(today, -3), DaysAfter(today, -2), DaysAfter(today, -1), today}, kChatsPerDay);
-  const auto env = Env(root, dates::IsoDayText(today) + " 12:00:00");
-  // The first run starts the record at yesterday.
-  ASSERT_EQ(0, RunWfy(root + "/work", {kControl, "new", "start.log"}, env).exit_status);
-  std::size_t messages = Messages(root).size();
-  for (int round = 1; round <= kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    SetRecordedDay(root, DaysAfter(today, -4));
-    const std::string log_a = "a" + std::to_string(round) + ".log", log_b = "b" + std::to_string(round) + ".log";
-    const auto start = std::chrono::steady_clock::now();
-    pid_t a = StartWfy(root + "/work", {kControl, "new", log_a}, env);
-    pid_t b = StartWfy(root + "/work", {kControl, "new", log_b}, env);
-    EXPECT_EQ(0, WaitForWfy(a));
-    EXPECT_EQ(0, WaitForWfy(b));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::string a_log = ReadFile(root + "/work/" + log_a), b_log = ReadFile(root + "/work/" + log_b);
-    const std::size_t days_a = Count(a_log, "Posting the chats of "), days_b = Count(b_log, "Posting the chats of ");
-    const std::size_t waits = Count(a_log + b_log, "waiting up to 30 seconds... OK!");
-    const std::size_t now = Messages(root).size();
-    std::printf("round %d: run A posted %zu days, run B %zu days; %zu waited; %zu messages for 3 days of %d chats; "
-                "%.2f s\n",
-                round, days_a, days_b, waits, now - messages, kChatsPerDay, seconds);
-    // Each day once: one run posted the three days, the other found them posted.
-    EXPECT_EQ(3u, days_a + days_b);
-    EXPECT_TRUE(days_a == 0 || days_b == 0);
-    EXPECT_EQ(1u, Count(a_log + b_log, "Nothing to post: every day up to " + Full(DaysAfter(today, -1))));
-    EXPECT_EQ(static_cast<std::size_t>(3 * kChatsPerDay), now - messages);
-    messages = now;
-  }
-  // Every chat of the three days is in exactly one message per round.
-  std::map<std::string, int> copies;
-  for (const Message& message : Messages(root)) {
-    std::smatch chat;
-    if (std::regex_search(message.text, chat, std::regex("Chat [0-9]+ of [0-9/]+"))) ++copies[chat.str()];
-  }
-  for (int back = 1; back <= 3; ++back) {
-    for (int i = 0; i < kChatsPerDay; ++i) {
-      const std::string chat = "Chat " + std::to_string(i) + " of " + Full(DaysAfter(today, -back));
-      EXPECT_EQ(back == 1 ? kRounds + 1 : kRounds, copies[chat]) << chat;
+  CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node", dir / "c");
+  ASSERT_EQ(0, link((dir / "c/TMAIL/T-MAIL.CTL").c_str(), (dir / "c/TMAIL/NODE.CTL").c_str()));
+  MakeDirs(dir / "work");
+  const auto env = Env(dir.path(), "2026-06-15 08:05:00");
+  ASSERT_EQ(0, RunWfy(dir / "work", {kControl, "new"}, env).exit_status);
+  ASSERT_EQ(0, RunWfy(dir / "work", {"c:/tmail/node.ctl", "new"}, env).exit_status);
+  EXPECT_EQ(3, MessageCount(dir.path()));
+}
+#endif
+
+// A node on drive C: whose chat log holds `per_day` chats on each of `days`
+// (direct and buffered by turns, a few left out by the rule), and a ledger
+// that opens the log's window on the first of them.
+void LayNode(const std::string& root, const std::vector<Day>& days, int per_day) {
+  CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node", root + "/c");
+  std::string log;
+  int number = 0;
+  for (Day day : days) {
+    for (int i = 0; i < per_day; ++i, ++number) {
+      char time[8];
+      std::snprintf(time, sizeof time, "%02d:%02d", i / 60 % 24, i % 60);
+      const std::string head = "--- " + DdMm(day) + " " + time;
+      const std::string caller = "Caller " + std::to_string(number);
+      log += head + " Chat with: " + caller + ", 2:5020/" + std::to_string(100 + number % 50) + "\r\n";
+      if (number % 9 == 8) {
+        log += " * Chat requested by " + caller + "\r\n * Sysop is not available\r\n";  // notes only
+      } else if (number % 2 == 0) {
+        log += " * Chat requested by " + caller + "\r\n[Sergey Lebedev]\r\nHello.\r\n[" + caller + "]\r\nChat " +
+               std::to_string(number) + " of " + dates::DayText(day).str() + "\r\n";
+      } else {
+        log += "[" + caller + "]\r\nChat " + std::to_string(number) + " of " + dates::DayText(day).str() +
+               ", left for the sysop\r\n[Sergey Lebedev]\r\n * Sysop is not available\r\n";
+      }
+      log += head + " end of chat\r\n";
     }
   }
+  WriteFile(root + "/c/TMAIL/CHAT.LOG", log);
+  WriteFile(root + "/c/TMAIL/WFYSENT.DAT", "format 1\r\nlog " + dates::IsoDayText(days.front()) + " CHAT.LOG\r\n");
+  MakeDirs(root + "/work");
+}
+
+// The chats of LayNode that the rule posts, by their number.
+std::vector<int> Qualifying(int chats) {
+  std::vector<int> numbers;
+  for (int n = 0; n < chats; ++n) {
+    if (n % 9 != 8) numbers.push_back(n);
+  }
+  return numbers;
+}
+
+// Checks that every qualifying chat of LayNode is in exactly one message.
+void ExpectEachChatOnce(const std::string& root, int chats) {
+  std::map<int, int> copies;
+  std::regex chat_line("\r\nChat ([0-9]+) of ");
+  for (const auto& [text, count] : MessageTexts(root)) {
+    EXPECT_EQ(1, count) << text;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, chat_line)) << text;
+    copies[std::stoi(match[1])] += count;
+  }
+  for (int n : Qualifying(chats)) EXPECT_EQ(1, copies[n]) << "chat " << n;
+  EXPECT_EQ(Qualifying(chats).size(), copies.size());
+}
+
+TEST(CatchUpE2E, TwoRunsAtOncePostEachChatOnce) {
+  constexpr int kPerDay = 40;
+  const Day today = Today();
+  TempDir dir;
+  const std::vector<Day> days = {DaysAfter(today, -3), DaysAfter(today, -2), DaysAfter(today, -1)};
+  LayNode(dir.path(), days, kPerDay);
+  const auto env = Env(dir.path());
+  const auto start = std::chrono::steady_clock::now();
+  pid_t a = StartWfy(dir / "work", {kControl, "new", "a.log"}, env);
+  pid_t b = StartWfy(dir / "work", {kControl, "new", "b.log"}, env);
+  EXPECT_EQ(0, WaitForWfy(a));
+  EXPECT_EQ(0, WaitForWfy(b));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string logs = ReadFile(dir / "work/a.log") + ReadFile(dir / "work/b.log");
+  std::printf("two runs at once: %zu waited, %d messages, %.2f s\n", Count(logs, "waiting up to 30 seconds... OK!"),
+              MessageCount(dir.path()), seconds);
+  ExpectEachChatOnce(dir.path(), 3 * kPerDay);
+  if (Today() != today) GTEST_SKIP() << "the day changed while the test ran";
+}
+
+TEST(CatchUpE2E, RunsKilledAtRandomMomentsPostEachChatExactlyOnce) {
+  constexpr int kChats = 500;
+  constexpr int kKills = 12;
+  const Day today = Today();
+  TempDir dir;
+  std::vector<Day> days;
+  for (int back = 4; back >= 0; --back) days.push_back(DaysAfter(today, -back));
+  LayNode(dir.path(), days, kChats / 5);
+  const auto env = Env(dir.path());
+  // How long a whole run takes here, on a copy of the node.
+  TempDir probe;
+  LayNode(probe.path(), days, kChats / 5);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, RunWfy(probe / "work", {kControl, "new"}, Env(probe.path())).exit_status);
+  const auto run_time =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+  std::mt19937 random(20261217);
+  // Each run is killed within the first third of a whole run's time, so that
+  // several runs in a row are cut short in the middle of their work.
+  std::uniform_int_distribution<long> moment(0, static_cast<long>(run_time.count()) / 3);
+  int killed = 0;
+  for (int i = 0; i < kKills; ++i) {
+    pid_t pid = StartWfy(dir / "work", {kControl, "new"}, env);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(pid, SIGKILL);
+    const int status = WaitForWfy(pid);
+    if (status != 0) ++killed;
+    EXPECT_TRUE(status == 0 || status == 1000 + SIGKILL || status == 128 + SIGKILL) << status;
+  }
+  RunResult last = RunWfy(dir / "work", {kControl, "new"}, env);
+  ASSERT_EQ(0, last.exit_status) << last.out << last.err;
+  const std::string log = ReadFile(dir / "work/wfy.log");
+  std::printf("kill loop: %d of %d runs killed (a whole run %.2f s); %d messages; %zu found in place after a kill\n",
+              killed, kKills, static_cast<double>(run_time.count()) / 1e6, MessageCount(dir.path()),
+              Count(log, "... Already in "));
+  ExpectEachChatOnce(dir.path(), kChats);
+  EXPECT_EQ(std::string::npos, ReadFile(dir / "c/TMAIL/WFYSENT.DAT").find(" pending "));
   if (Today() != today) GTEST_SKIP() << "the day changed while the test ran";
 }
 

@@ -36,7 +36,7 @@ int FakeNode::Run(const std::vector<std::string>& args) {
   // A run starts as a fresh process does: not ending, no signal recorded,
   // whatever a run before it in the same test left.
   platform::SimulateInterruption(0);
-  return run::RunWordferry({fs, console, clock, &records}, args);
+  return run::RunWordferry({fs, console, clock}, args);
 }
 
 }  // namespace wfy::testing

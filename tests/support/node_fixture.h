@@ -26,7 +26,6 @@ struct FakeNode {
   FakeFileSystem fs;
   FakeClock clock{{2026, 6, 15, 21, 30, 5}};
   RecordingConsole console;
-  FakeRecordFiles records{fs};
 
   explicit FakeNode(const std::vector<std::string>& control_lines);
   /// Runs the program with these command-line words; returns the exit status.

@@ -1,0 +1,175 @@
+#include "run/chat_log_scan.h"
+
+#include "clock/chat_years.h"
+
+namespace wfy::run {
+namespace {
+
+constexpr const char* kSeparator = "---";
+// Where a header holds its date: "--- dd/mm hh:mm ...".
+constexpr platform::LineField kHeaderDate = {4, 5};
+// A chat whose lines grow past this is handed over before the chat ends,
+// so that one huge chat does not fill the memory.
+constexpr std::size_t kMostHeldChat = 1024 * 1024;
+constexpr std::string_view kTranscriptEnd = "---\r\n";
+
+}  // namespace
+
+bool IsChatHeader(const ShortText& line, const ShortText& ignore_suffix) {
+  return line.StartsWith(kSeparator) && !line.EndsWith(ignore_suffix.view());
+}
+
+void ExtractChatPartner(const ShortText& line, const ShortText& marker, ShortText& name, ShortText& address) {
+  name.Clear();
+  address.Clear();
+  std::size_t at = marker.empty() ? std::string::npos : line.Find(marker.view());
+  if (at == std::string::npos) return;
+  ShortText rest = line.Sub(at + marker.size() + 1);
+  for (std::size_t blank = rest.Find(' '); blank != std::string::npos; blank = rest.Find(' ')) {
+    name += rest.Sub(0, blank + 1);
+    rest.Erase(0, blank + 1);
+  }
+  address = rest;
+  if (!name.empty()) name.PopBack();
+  if (name.EndsWith(",")) name.PopBack();
+}
+
+ChatLogScan::ChatLogScan(const ChatRules& rules, platform::DosTextReader& log, TranscriptStore& transcripts)
+    : rules_(rules), log_(log), transcripts_(transcripts) {}
+
+void ChatLogScan::ReadLine() {
+  line_.clear();
+  for (bool done = false; !done;) line_ += log_.ReadPiece(&done).view();
+  if (fingerprinting_) {
+    fingerprint_.Add(line_);
+    fingerprint_.EndLine();
+  }
+}
+
+void ChatLogScan::ScanDay(const ShortText& date, const std::function<void(const ScannedChat&)>& chat) {
+  // Only separator lines of the day can be its headers; the others, nearly
+  // every line of a long log, are judged in place by their date and never
+  // copied.
+  while (log_.SkipToLineStartingWith(kSeparator, kHeaderDate, date.view())) {
+    fingerprinting_ = false;
+    ReadLine();
+    const ShortText head(line_);
+    if (!IsChatHeader(head, rules_.ignore_suffix)) continue;
+    ScannedChat scanned;
+    scanned.header = headers_++;
+    JudgeChat(scanned, false, [](const ScannedChat&) { return true; });
+    chat(scanned);
+  }
+}
+
+void ChatLogScan::ScanAll(const YearDays& days, std::vector<std::uint16_t>* header_days,
+                          const std::function<bool(const ScannedChat&)>& keep,
+                          const std::function<void(const ScannedChat&)>& chat) {
+  while (log_.SkipToLineStartingWith(kSeparator)) {
+    fingerprinting_ = false;
+    ReadLine();
+    const ShortText head(line_);
+    if (!IsChatHeader(head, rules_.ignore_suffix)) continue;
+    const int day = dates::LeapYearDay(head.Sub(kHeaderDate.at, kHeaderDate.length).view());
+    header_days->push_back(static_cast<std::uint16_t>(day));
+    ScannedChat scanned;
+    scanned.header = headers_++;
+    if (day == 0 || !days.test(static_cast<std::size_t>(day))) continue;
+    JudgeChat(scanned, true, keep);
+    chat(scanned);
+  }
+}
+
+// A line beginning with "---" ends whatever chat is being read, and is left
+// unread: the search for the next header then examines it like any other,
+// so a chat without its end line never swallows the next chat's header.
+void ChatLogScan::JudgeChat(ScannedChat& chat, bool fingerprint, const std::function<bool(const ScannedChat&)>& keep) {
+  const ShortText head(line_);
+  fingerprinting_ = fingerprint;
+  fingerprint_ = ChatFingerprint();
+  if (fingerprinting_) {
+    fingerprint_.Add(line_);
+    fingerprint_.EndLine();
+  }
+  chat_lines_.clear();
+  chat_spilled_ = false;
+  chat.date = head.Sub(kHeaderDate.at, kHeaderDate.length);
+  chat.time = head.Sub(10, 5);
+  ExtractChatPartner(head, rules_.partner_marker, chat.partner_name, chat.partner_address);
+  if (log_.AtEnd()) {
+    chat.verdict = ChatVerdict::kJustBegun;
+    return;
+  }
+  // Whatever ends a chat that is not posted, it is not looked at any further.
+  auto not_posted = [&](ChatVerdict verdict, bool at_separator) {
+    chat.verdict = verdict;
+    chat.ended = at_separator || log_.SkipToLineStartingWith(kSeparator);
+  };
+  if (chat.partner_name == rules_.sysop_name) return not_posted(ChatVerdict::kSysOpsOwn, false);
+  if (log_.NextBytesAre(kSeparator)) return not_posted(ChatVerdict::kEmpty, true);
+  ReadLine();
+  chat.buffered = ShortText(line_).StartsWith((ShortText("[") + chat.partner_name).view());
+  bool at_separator = false;
+  if (chat.buffered) {
+    // The partner's block, up to the next line that begins with "[" or
+    // "---", whole lines however long. Ended by a "---" line or by the log's
+    // end, it was never answered.
+    while (!log_.AtEnd() && !log_.NextBytesAre(kSeparator)) {
+      if (log_.NextBytesAre("[")) {
+        ReadLine();
+        if (!Qualifies(kSeparator, &at_separator)) return not_posted(ChatVerdict::kAnswered, at_separator);
+        break;
+      }
+      ReadLine();
+      AddToTranscript(line_);
+    }
+  } else {
+    if (!Qualifies("[", &at_separator)) {
+      return not_posted(at_separator ? ChatVerdict::kNotesOnly : ChatVerdict::kSysOpFirst, at_separator);
+    }
+    // The message holds the lines after the bracket line that qualified.
+    while (!log_.AtEnd() && !log_.NextBytesAre(kSeparator)) {
+      ReadLine();
+      AddToTranscript(line_);
+    }
+  }
+  chat.verdict = ChatVerdict::kPosted;
+  chat.ended = !log_.AtEnd();
+  if (fingerprinting_) chat.fingerprint = fingerprint_.Value();
+  if (!keep(chat)) {
+    chat_lines_.clear();  // what was written of a huge chat stays unused
+    return;
+  }
+  if (!chat_spilled_) chat_at_ = transcripts_.size();
+  chat_lines_ += kTranscriptEnd;
+  transcripts_.Append(chat_lines_);
+  chat_lines_.clear();
+  chat.transcript_at = chat_at_;
+  chat.transcript_kept = true;
+}
+
+bool ChatLogScan::Qualifies(const char* end_marker, bool* at_separator) {
+  *at_separator = false;
+  for (;;) {
+    if (log_.AtEnd()) return true;
+    if (log_.NextBytesAre(kSeparator)) {
+      *at_separator = true;
+      return std::string_view(end_marker) == kSeparator;
+    }
+    ReadLine();
+    if (line_.empty() || line_.starts_with(" *")) continue;
+    return line_.starts_with(end_marker);
+  }
+}
+
+void ChatLogScan::AddToTranscript(std::string_view line) {
+  chat_lines_ += line;
+  chat_lines_ += platform::kLineEnd;
+  if (chat_lines_.size() < kMostHeldChat) return;
+  if (!chat_spilled_) chat_at_ = transcripts_.size();
+  chat_spilled_ = true;
+  transcripts_.Append(chat_lines_);
+  chat_lines_.clear();
+}
+
+}  // namespace wfy::run
