@@ -130,7 +130,7 @@ class ChatLogScan {
     std::optional<platform::DosTextReader> temp_source;
     platform::DosTextReader* source = &log_;
     if (temp) {
-      platform::CheckIo(temp->Rewind(), "reading", kTempTranscript);
+      platform::CheckIo(temp->Seek(0), "reading", kTempTranscript);
       source = &temp_source.emplace(*temp, kTempTranscript);
     }
     const int year = s_.MessageYear != 0 ? s_.MessageYear : run_.host.clock.Now().year;
