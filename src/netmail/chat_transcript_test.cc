@@ -77,7 +77,7 @@ TEST_F(ChatTranscriptTest, DayAndTimeAreTheChatsTheYearIsGiven) {
   year_ = 2026;
   ASSERT_EQ(0, Post("one\r\n"));
   reader_.reset();
-  ASSERT_TRUE(fs_.Delete("chat.txt").ok());
+  fs_.Remove("chat.txt");
   year_ = 2027;
   ASSERT_EQ(0, Post("two\r\n"));
   EXPECT_EQ(Padded("05 Nov 26  14:22:00", 20), fs_.Contents(kMessage).substr(144, 20));
@@ -160,7 +160,7 @@ TEST_F(ChatTranscriptTest, FailedSourceReadRemovesTheMessage) {
 TEST_F(ChatTranscriptTest, EachChatGetsItsOwnNumber) {
   ASSERT_EQ(0, Post("one\r\n"));
   reader_.reset();
-  ASSERT_TRUE(fs_.Delete("chat.txt").ok());
+  fs_.Remove("chat.txt");
   ASSERT_EQ(0, Post("two\r\n"));
   EXPECT_EQ((std::vector<std::string>{"1.msg", "2.msg"}), fs_.FilesIn(kInbound));
   EXPECT_NE(std::string::npos, fs_.Contents("C:\\FIDO\\NETMAIL\\2.msg").find("\r\ntwo\r\n"));

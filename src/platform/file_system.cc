@@ -36,13 +36,12 @@ IoStatus FileSystem::OpenAppend(const ShortText& path, std::unique_ptr<OutputFil
   return DoOpenAppend(Whole(path, "opening"), file);
 }
 
-IoStatus FileSystem::Delete(const ShortText& path) { return DoDelete(Whole(path, "deleting")); }
-
 IoStatus FileSystem::CreateAside(const ShortText& folder, std::unique_ptr<AsideFile>* file) {
   return DoCreateAside(Whole(folder, "creating"), file);
 }
 
 IoStatus FileSystem::CreateScratch(std::unique_ptr<ScratchFile>* file) { return DoCreateScratch(file); }
+
 IoStatus FileSystem::ListFolder(const ShortText& folder, std::vector<std::string>* names) {
   names->clear();
   return DoListFolder(Whole(folder, "finding"), names);
@@ -50,8 +49,20 @@ IoStatus FileSystem::ListFolder(const ShortText& folder, std::vector<std::string
 
 IoStatus FileSystem::FlushFolder(const ShortText& folder) { return DoFlushFolder(Whole(folder, "flushing")); }
 
-IoStatus FileSystem::DoListFolder(std::string_view, std::vector<std::string>*) {
-  return IoStatus(DosError::kAccessDenied);
+IoStatus FileSystem::StampOf(const ShortText& path, FileStamp* stamp) {
+  return DoStampOf(Whole(path, "finding"), stamp);
+}
+
+IoStatus FileSystem::LockFile(const ShortText& path, std::chrono::milliseconds wait, std::unique_ptr<FileLock>* lock,
+                              bool* held) {
+  *held = false;
+  return DoLockFile(Whole(path, "locking"), wait, lock, held);
+}
+
+IoStatus FileSystem::CreateReplacement(const ShortText& path, const ShortText& aside_path,
+                                       std::unique_ptr<ReplacementFile>* file) {
+  std::string_view whole_path = Whole(path, "creating");
+  return DoCreateReplacement(whole_path, Whole(aside_path, "creating"), file);
 }
 
 IoStatus ReadWholeFile(FileSystem& fs, const ShortText& path, std::string* bytes, std::size_t limit) {

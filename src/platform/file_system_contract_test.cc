@@ -1,16 +1,22 @@
 // The host-layer contract: one table of cases run against every FileSystem
 // implementation. A new implementation joins by adding one line to
-// kImplementations; the setup uses std::filesystem only.
+// kImplementations; the setup uses std::filesystem, and the system's own
+// calls only where it has no word (a FIFO, a file's time to the nanosecond).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
 #include "platform/record_files.h"
@@ -22,6 +28,7 @@
 
 #include "platform/windows/windows_record_files.h"
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/posix/posix_record_files.h"
@@ -31,6 +38,50 @@ namespace wfy::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr std::int64_t kSecondsPerDay = 86'400;
+
+/// The date and time of `seconds` since 1970-01-01 by the Gregorian
+/// calendar, with no time zone.
+DateTime CalendarOf(std::int64_t seconds) {
+  std::int64_t days = seconds / kSecondsPerDay;
+  std::int64_t rest = seconds % kSecondsPerDay;
+  if (rest < 0) {
+    rest += kSecondsPerDay;
+    --days;
+  }
+  const std::int64_t shifted = days + 719'468;  // from 0000-03-01
+  const std::int64_t era = (shifted >= 0 ? shifted : shifted - 146'096) / 146'097;
+  const std::int64_t day_of_era = shifted - era * 146'097;
+  const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36'524 - day_of_era / 146'096) / 365;
+  const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t month_index = (5 * day_of_year + 2) / 153;  // March is 0
+  const std::int64_t month = month_index < 10 ? month_index + 3 : month_index - 9;
+  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  return DateTime{static_cast<int>(year),        static_cast<int>(month),
+                  static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1),
+                  static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                  static_cast<int>(rest % 60)};
+}
+
+/// The seconds since 1970-01-01 of a date and time with no time zone.
+std::int64_t SecondsOf(const DateTime& t) {
+  const std::int64_t year = t.month <= 2 ? t.year - 1 : t.year;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t year_of_era = year - era * 400;
+  const std::int64_t day_of_year = (153 * (t.month > 2 ? t.month - 3 : t.month + 9) + 2) / 5 + t.day - 1;
+  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const std::int64_t days = era * 146'097 + day_of_era - 719'468;
+  return days * kSecondsPerDay + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+std::string Text(const DateTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return text;
+}
 
 enum class Kind { kFolder, kFile, kReadOnlyFile, kSpecial };
 
@@ -57,6 +108,12 @@ class Subject {
   virtual std::vector<std::string> Names(const std::string& folder) = 0;
   /// False when this implementation cannot lay out that kind of entry.
   virtual bool Has(Kind) const { return true; }
+  /// The regular files directly in a folder: Names without the FIFO.
+  std::vector<std::string> RegularFiles(const std::string& folder) {
+    std::vector<std::string> names = Names(folder);
+    std::erase(names, "PIPE");
+    return names;
+  }
   /// The path text to give the implementation for a DOS path text of the
   /// table: C: is where the layout is, Q: a drive that is not there.
   virtual std::string Path(std::string_view dos) const { return std::string(dos); }
@@ -64,6 +121,13 @@ class Subject {
   virtual RecordFiles& records() = 0;
   /// Names of the files in the state folder, sorted.
   virtual std::vector<std::string> StateNames() = 0;
+  /// Deletes a file of the table's drive C as another program would.
+  virtual void RemoveFile(const std::string& dos) = 0;
+  /// Sets a file's last modification to `seconds` since 1970-01-01 UTC.
+  virtual void SetModified(const std::string& dos, std::int64_t seconds) = 0;
+  /// The local time that the stamps of this implementation give for
+  /// `seconds` since 1970-01-01 UTC, a moment within the last minutes.
+  virtual DateTime LocalTimeOf(std::int64_t seconds) = 0;
 };
 
 class FakeSubject : public Subject {
@@ -86,6 +150,12 @@ class FakeSubject : public Subject {
   }
   RecordFiles& records() override { return records_; }
   std::vector<std::string> StateNames() override { return records_.Names(); }
+  void RemoveFile(const std::string& dos) override { fake_.Remove(dos); }
+  // The fake's times have no zone: its local time is the UTC one.
+  void SetModified(const std::string& dos, std::int64_t seconds) override {
+    fake_.SetModified(dos, CalendarOf(seconds));
+  }
+  DateTime LocalTimeOf(std::int64_t seconds) override { return CalendarOf(seconds); }
 
  private:
   testing::FakeFileSystem fake_;
@@ -160,6 +230,44 @@ class HostSubject : public Subject {
     }
     std::sort(names.begin(), names.end());
     return names;
+  }
+  void RemoveFile(const std::string& dos) override {
+    fs::path host = HostPath(dos);
+#ifdef _WIN32
+    // Windows 10 takes a deleted file's name away at once, even while others
+    // hold the file open; wine keeps it until the last handle is closed. The
+    // file is moved away first, so that its name goes as on Windows.
+    fs::path away = host;
+    away += ".gone";
+    fs::rename(host, away);
+    host = away;
+#endif
+    fs::remove(host);
+  }
+  void SetModified(const std::string& dos, std::int64_t seconds) override {
+#ifdef _WIN32
+    // FILETIME: 100 ns steps since 1601-01-01.
+    const std::uint64_t ticks = static_cast<std::uint64_t>(seconds) * 10'000'000 + 116'444'736'000'000'000;
+    const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    HANDLE file = ::CreateFileW(HostPath(dos).c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &time));
+    ::CloseHandle(file);
+#else
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, HostPath(dos).c_str(), times, 0));
+#endif
+  }
+  // The host's offset from UTC now, from a reading of each clock, in whole
+  // minutes; the moment is recent, so no change of summer time lies between.
+  DateTime LocalTimeOf(std::int64_t seconds) override {
+    const std::int64_t utc =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::int64_t local = SecondsOf(SystemClock().Now());
+    const std::int64_t offset = std::llround(static_cast<double>(local - utc) / 60) * 60;
+    return CalendarOf(seconds + offset);
   }
 #ifdef _WIN32
   std::string Path(std::string_view dos) const override {
@@ -305,7 +413,7 @@ TEST_P(FileSystemContract, OpenReadGivesTheBytesInShortReads) {
 }
 
 TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
-  enum Verb { kOpenRead, kCreateNew, kOpenAppend, kDelete };
+  enum Verb { kOpenRead, kCreateNew, kOpenAppend };
   const struct {
     const char* name;
     Verb verb;
@@ -333,10 +441,6 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
       {"append to a read-only file", kOpenAppend, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
       {"append to a folder", kOpenAppend, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
       {"append to a FIFO", kOpenAppend, "C:\\FIDO\\PIPE", DosError::kAccessDenied},
-      {"delete a missing file", kDelete, "C:\\FIDO\\NONE.TXT", DosError::kFileNotFound},
-      {"delete in a missing folder", kDelete, "C:\\NONE\\X.TXT", DosError::kPathNotFound},
-      {"delete a read-only file", kDelete, "C:\\FIDO\\RO.TXT", DosError::kAccessDenied},
-      {"delete a folder", kDelete, "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -348,7 +452,6 @@ TEST_P(FileSystemContract, EveryVerbRefusesWhatIsNoWritableFile) {
       case kOpenRead: status = files().OpenRead(P(c.path), &in); break;
       case kCreateNew: status = files().CreateNew(P(c.path), &out); break;
       case kOpenAppend: status = files().OpenAppend(P(c.path), &out); break;
-      case kDelete: status = files().Delete(P(c.path)); break;
     }
     EXPECT_EQ(status, c.expected);
     EXPECT_EQ(c.expected == DosError::kNone, in != nullptr || out != nullptr);
@@ -379,8 +482,6 @@ TEST_P(FileSystemContract, CreatedFilesKeepTheirNameAndBytes) {
   EXPECT_EQ(std::string("a\0cd", 4), bytes);
   ASSERT_TRUE(out->Close().ok());
   EXPECT_EQ((std::vector<std::string>{"5.MSG", "New.Msg"}), subject_->Names("C:\\FIDO\\NETMAIL"));
-  EXPECT_TRUE(files().Delete(P("c:\\FIDO\\netmail\\NEW.MSG")).ok());
-  EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
 }
 
 // What makes a log line and a message's name last: flushing a written file,
@@ -392,9 +493,13 @@ TEST_P(FileSystemContract, WrittenFileAndFolderAreFlushed) {
   EXPECT_TRUE(out->Sync().ok());
   ASSERT_TRUE(out->Close().ok());
   EXPECT_EQ(out->Sync(), DosError::kFileNotOpen);
-  for (const char* folder : {"C:\\FIDO\\NETMAIL", "c:\\fido\\netmail\\"}) {
+  for (const char* folder : {"C:\\FIDO\\NETMAIL", "c:\\fido\\netmail\\", "C:"}) {
     SCOPED_TRACE(folder);
     EXPECT_TRUE(files().FlushFolder(P(folder)).ok());
+  }
+  for (const char* no_folder : {"C:\\NONE", "C:\\FIDO\\Chat.Log", "Q:\\FIDO"}) {
+    SCOPED_TRACE(no_folder);
+    EXPECT_EQ(files().FlushFolder(P(no_folder)), DosError::kDiskWriteError);
   }
 }
 
@@ -454,7 +559,7 @@ TEST_P(FileSystemContract, AsideFileIsPublishedWholeAndReplacesNothing) {
   }
 }
 
-TEST_P(FileSystemContract, ScratchFileIsReadBackAndLeavesNothing) {
+TEST_P(FileSystemContract, ScratchFileIsReadBackFromAnyOffsetAndLeavesNothing) {
   auto current_folder = [] {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(fs::current_path())) {
@@ -468,15 +573,31 @@ TEST_P(FileSystemContract, ScratchFileIsReadBackAndLeavesNothing) {
   ASSERT_TRUE(files().CreateScratch(&scratch).ok());
   ASSERT_TRUE(scratch->Write("line one\r\n").ok());
   ASSERT_TRUE(scratch->Write("---\r\n").ok());
-  ASSERT_TRUE(scratch->Rewind().ok());
-  std::string back;
-  char buffer[4];
-  for (std::size_t got = 1; got != 0;) {
-    ASSERT_TRUE(scratch->Read(buffer, sizeof buffer, &got).ok());
-    back.append(buffer, got);
-  }
-  EXPECT_EQ("line one\r\n---\r\n", back);
+  auto read_from = [&scratch](std::uint64_t offset) {
+    std::string back;
+    EXPECT_TRUE(scratch->Seek(offset).ok());
+    char buffer[4];
+    for (std::size_t got = 1; got != 0;) {
+      if (!scratch->Read(buffer, sizeof buffer, &got).ok()) {
+        ADD_FAILURE() << "read failed";
+        break;
+      }
+      back.append(buffer, got);
+    }
+    return back;
+  };
+  EXPECT_EQ("line one\r\n---\r\n", read_from(0));
+  EXPECT_EQ("one\r\n---\r\n", read_from(5));
+  EXPECT_EQ("", read_from(15)) << "the end";
+  EXPECT_EQ("", read_from(100)) << "past the end";
+  // Writing goes on from the offset too.
+  ASSERT_TRUE(scratch->Seek(5).ok());
+  ASSERT_TRUE(scratch->Write("ONE").ok());
+  ASSERT_TRUE(scratch->Seek(15).ok());
+  ASSERT_TRUE(scratch->Write("two\r\n").ok());
+  EXPECT_EQ("line ONE\r\n---\r\ntwo\r\n", read_from(0));
   EXPECT_TRUE(scratch->Close().ok());
+  EXPECT_EQ(scratch->Seek(0), DosError::kFileNotOpen);
   EXPECT_EQ(scratch->Write("late"), DosError::kFileNotOpen);
   scratch.reset();
   EXPECT_EQ(before, current_folder());
@@ -516,7 +637,23 @@ TEST_P(FileSystemContract, CutPathsNeverReachAFile) {
         std::unique_ptr<OutputFile> out;
         std::ignore = files().OpenAppend(cut, &out);
       },
-      [&] { std::ignore = files().Delete(cut); },
+      [&] {
+        FileStamp stamp;
+        std::ignore = files().StampOf(cut, &stamp);
+      },
+      [&] {
+        std::unique_ptr<FileLock> lock;
+        bool held = false;
+        std::ignore = files().LockFile(cut, milliseconds(0), &lock, &held);
+      },
+      [&] {
+        std::unique_ptr<ReplacementFile> file;
+        std::ignore = files().CreateReplacement(cut, P("C:\\FIDO\\NETMAIL\\X.NEW"), &file);
+      },
+      [&] {
+        std::unique_ptr<ReplacementFile> file;
+        std::ignore = files().CreateReplacement(P("C:\\FIDO\\NETMAIL\\X.DAT"), cut, &file);
+      },
   };
   for (std::size_t i = 0; i < kVerbs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -529,6 +666,172 @@ TEST_P(FileSystemContract, CutPathsNeverReachAFile) {
     }
   }
   EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL"));
+}
+
+TEST_P(FileSystemContract, StampTellsSizeAndLastModification) {
+  // A whole second of the last minute: every system keeps that exactly.
+  const std::int64_t seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() -
+      7;
+  subject_->SetModified("C:\\FIDO\\Chat.Log", seconds);
+  FileStamp stamp;
+  ASSERT_TRUE(files().StampOf(P("c:\\fido\\CHAT.LOG"), &stamp).ok());
+  EXPECT_EQ(10u, stamp.size);
+  EXPECT_EQ(seconds * 1'000'000'000, stamp.modified);
+  EXPECT_EQ(Text(subject_->LocalTimeOf(seconds)), Text(stamp.modified_local));
+  FileStamp again;
+  ASSERT_TRUE(files().StampOf(P("C:\\FIDO\\Chat.Log"), &again).ok());
+  EXPECT_EQ(stamp, again);
+
+  std::unique_ptr<OutputFile> out;
+  ASSERT_TRUE(files().OpenAppend(P("C:\\FIDO\\Chat.Log"), &out).ok());
+  ASSERT_TRUE(out->Write("a").ok());
+  ASSERT_TRUE(out->Close().ok());
+  ASSERT_TRUE(files().StampOf(P("C:\\FIDO\\Chat.Log"), &again).ok());
+  EXPECT_EQ(11u, again.size);
+  EXPECT_FALSE(stamp == again) << "an appended file has another stamp";
+
+  ASSERT_TRUE(files().StampOf(P("C:\\FIDO\\RO.TXT"), &stamp).ok()) << "a read-only file has a stamp too";
+  EXPECT_EQ(4u, stamp.size);
+
+  const struct {
+    const char* path;
+    DosError expected;
+  } kFailures[] = {
+      {"C:\\FIDO\\NONE.TXT", DosError::kFileNotFound},
+      {"C:\\NONE\\X.TXT", DosError::kPathNotFound},
+      {"Q:\\X.TXT", DosError::kPathNotFound},
+      {"C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
+      {"C:\\FIDO\\PIPE", DosError::kAccessDenied},
+  };
+  for (const auto& c : kFailures) {
+    SCOPED_TRACE(c.path);
+    if (Lacks(c.path)) continue;
+    EXPECT_EQ(files().StampOf(P(c.path), &stamp), c.expected);
+  }
+}
+
+TEST_P(FileSystemContract, LockFileHasOneHolderWhileItsFileIsAtThePath) {
+  const std::string path = P("C:\\FIDO\\WFYSENT.LCK");
+  std::unique_ptr<FileLock> first, second;
+  bool held = true;
+  ASSERT_TRUE(files().LockFile(path, milliseconds(0), &first, &held).ok());
+  EXPECT_FALSE(held);
+  ASSERT_NE(nullptr, first);
+  EXPECT_TRUE(first->StillHeld());
+  // A second lock of the same file, in any letter case, is another holder,
+  // as a second run's would be.
+  ASSERT_TRUE(files().LockFile(P("c:\\fido\\wfysent.lck"), milliseconds(0), &second, &held).ok());
+  EXPECT_TRUE(held);
+  EXPECT_EQ(nullptr, second);
+  EXPECT_TRUE(first->StillHeld());
+  first.reset();
+  ASSERT_TRUE(files().LockFile(path, milliseconds(0), &second, &held).ok());
+  EXPECT_FALSE(held) << "dropped, the lock is free";
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ((std::vector<std::string>{"Chat.Log", "RO.TXT", "WFYSENT.LCK"}), subject_->RegularFiles("C:\\FIDO"));
+  std::string bytes = "?";
+  ASSERT_TRUE(ReadWholeFile(files(), path, &bytes, 100).ok());
+  EXPECT_EQ("", bytes) << "an empty lock file, kept";
+
+  // Deleted while locked, the file keeps nobody out: the lock says so, and
+  // the next lock is taken on a new file.
+  subject_->RemoveFile("C:\\FIDO\\WFYSENT.LCK");
+  EXPECT_FALSE(second->StillHeld());
+  second.reset();
+  ASSERT_TRUE(files().LockFile(path, milliseconds(0), &first, &held).ok());
+  EXPECT_FALSE(held);
+  ASSERT_NE(nullptr, first);
+  EXPECT_TRUE(first->StillHeld());
+  EXPECT_EQ(EntryLookup::kFound, files().LookupEntry(path));
+
+  // Opened for reading only: a read-only lock file is locked all the same.
+  ASSERT_TRUE(files().LockFile(P("C:\\FIDO\\RO.TXT"), milliseconds(0), &second, &held).ok());
+  EXPECT_FALSE(held);
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\RO.TXT"), &bytes, 100).ok());
+  EXPECT_EQ("kept", bytes);
+
+  const struct {
+    const char* path;
+    DosError expected;
+  } kFailures[] = {
+      {"C:\\NONE\\X.LCK", DosError::kPathNotFound},
+      {"Q:\\X.LCK", DosError::kPathNotFound},
+      {"C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
+      {"C:\\FIDO\\PIPE", DosError::kAccessDenied},
+  };
+  for (const auto& c : kFailures) {
+    SCOPED_TRACE(c.path);
+    if (Lacks(c.path)) continue;
+    std::unique_ptr<FileLock> lock;
+    EXPECT_EQ(files().LockFile(P(c.path), milliseconds(0), &lock, &held), c.expected);
+    EXPECT_EQ(nullptr, lock);
+  }
+  EXPECT_EQ(EntryLookup::kFileNotFound, files().LookupEntry(P("C:\\NONE"))) << "nothing was made";
+}
+
+TEST_P(FileSystemContract, ReplacementTakesThePlaceOfTheFileWhole) {
+  const std::string target = P("C:\\FIDO\\WFYSENT.DAT");
+  const std::string aside = P("C:\\FIDO\\WFYSENT.NEW");
+  auto upper_names = [this] {
+    std::vector<std::string> names = subject_->RegularFiles("C:\\FIDO");
+    for (std::string& name : names) name = text::UpperText(name).str();
+    return names;
+  };
+  auto contents = [this, &target] {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(files(), target, &bytes, 100).ok());
+    return bytes;
+  };
+  const std::vector<std::string> kWithTarget = {"CHAT.LOG", "RO.TXT", "WFYSENT.DAT"};
+
+  // Where there is none yet.
+  std::unique_ptr<ReplacementFile> file;
+  ASSERT_TRUE(files().CreateReplacement(target, aside, &file).ok());
+  ASSERT_TRUE(file->Write("first, and longer\r\n").ok());
+  ASSERT_TRUE(file->Write("than the next\r\n").ok());
+  EXPECT_EQ((std::vector<std::string>{"CHAT.LOG", "RO.TXT", "WFYSENT.NEW"}), upper_names()) << "aside meanwhile";
+  ASSERT_TRUE(file->Commit().ok());
+  EXPECT_EQ(file->Write("late"), DosError::kFileNotOpen);
+  EXPECT_EQ(file->Commit(), DosError::kFileNotOpen);
+  file.reset();
+  EXPECT_EQ("first, and longer\r\nthan the next\r\n", contents());
+  EXPECT_EQ(kWithTarget, upper_names());
+
+  // Over the file, in another letter case, past a copy a killed run left.
+  std::unique_ptr<OutputFile> left;
+  ASSERT_TRUE(files().CreateNew(aside, &left).ok());
+  ASSERT_TRUE(left->Write("left by a killed run").ok());
+  ASSERT_TRUE(left->Close().ok());
+  ASSERT_TRUE(files().CreateReplacement(P("c:\\fido\\wfysent.dat"), P("c:\\fido\\wfysent.new"), &file).ok());
+  ASSERT_TRUE(file->Write("second\r\n").ok());
+  ASSERT_TRUE(file->Commit().ok());
+  file.reset();
+  EXPECT_EQ("second\r\n", contents());
+  EXPECT_EQ(kWithTarget, upper_names());
+
+  // Dropped before its commit, it changes nothing and leaves nothing.
+  ASSERT_TRUE(files().CreateReplacement(target, aside, &file).ok());
+  ASSERT_TRUE(file->Write("never\r\n").ok());
+  file.reset();
+  EXPECT_EQ("second\r\n", contents());
+  EXPECT_EQ(kWithTarget, upper_names());
+
+  const struct {
+    const char* path;
+    const char* aside;
+    DosError expected;
+  } kFailures[] = {
+      {"C:\\NONE\\X.DAT", "C:\\NONE\\X.NEW", DosError::kPathNotFound},
+      {"Q:\\X.DAT", "Q:\\X.NEW", DosError::kPathNotFound},
+      {"C:\\FIDO\\X.DAT", "C:\\FIDO\\NETMAIL", DosError::kAccessDenied},
+  };
+  for (const auto& c : kFailures) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(files().CreateReplacement(P(c.path), P(c.aside), &file), c.expected);
+    EXPECT_EQ(nullptr, file);
+  }
+  EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL")) << "the folder is left alone";
 }
 
 TEST_P(FileSystemContract, RecordIsReplacedWholeAndNothingIsLeftAside) {

@@ -4,13 +4,13 @@
 
 namespace wfy::platform {
 
-std::string_view DosErrorName(DosError code) {
+std::string_view DosErrorName(DosError code, ReadFault fault) {
   switch (code) {
     case DosError::kFileNotFound: return "file not found";
     case DosError::kPathNotFound: return "path not found";
     case DosError::kTooManyOpenFiles: return "too many open files";
     case DosError::kAccessDenied: return "access denied";
-    case DosError::kReadPastEnd: return "read past end of file";
+    case DosError::kReadPastEnd: return fault == ReadFault::kDevice ? "disk read error" : "read past end of file";
     case DosError::kDiskWriteError: return "disk write error";
     case DosError::kFileNotOpen: return "file not open";
     case DosError::kOutOfMemory: return "out of memory";
@@ -21,9 +21,17 @@ std::string_view DosErrorName(DosError code) {
 
 std::string IoFailureLine(const IoFailure& failure) {
   std::string line = "I/O error " + std::to_string(DosErrorNumber(failure.code)) + " (";
-  line += DosErrorName(failure.code);
+  line += DosErrorName(failure.code, failure.read_fault);
   line += ") " + failure.operation + " " + failure.path;
   return line;
+}
+
+IoStatus IoStatus::WhileReading(IoStatus status) {
+  if (status.code_ == DosError::kDiskWriteError || status.code_ == DosError::kReadPastEnd) {
+    status.code_ = DosError::kReadPastEnd;
+    status.read_fault_ = ReadFault::kDevice;
+  }
+  return status;
 }
 
 void CheckIo(IoStatus status, std::string_view operation, std::string_view path) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,15 @@ namespace wfy::testing {
 /// folder must exist for it to be created; the current folder ("") always does.
 /// A drive exists once something was added on it (as a drive exists on the
 /// host once its variable names a folder).
+///
+/// File times come from the fake's own clock (SetNow), kept as the DateTime
+/// alone: a stamp's `modified_local` is that DateTime, and its `modified`
+/// the DateTime's nanoseconds since 1970-01-01 read as UTC, so that a later
+/// DateTime always gives a larger `modified`.
+///
+/// Locks are held by this process (through LockFile) or by another one (the
+/// hooks below), and belong to the file, not its name: a lock file removed
+/// takes its lock with it, and a new file at the path is free.
 class FakeFileSystem : public platform::FileSystem {
  public:
   void AddFolder(std::string_view path);
@@ -41,8 +51,8 @@ class FakeFileSystem : public platform::FileSystem {
   }
   /// Every open of `path` for reading fails with `code`.
   void FailOpen(std::string_view path, platform::DosError code) { open_failures_[Key(path)] = code; }
-  /// Every read of `path` fails with `code`.
-  void FailRead(std::string_view path, platform::DosError code) { read_failures_[Key(path)] = code; }
+  /// Every read of `path` fails with `status` (an ok one: none does).
+  void FailRead(std::string_view path, platform::IoStatus status) { read_failures_[Key(path)] = status; }
   /// Folder listings fail, as on a file system that cannot list.
   void RefuseListing() { refuse_listing_ = true; }
   /// Every close of `path` opened for reading fails with `code`.
@@ -70,13 +80,51 @@ class FakeFileSystem : public platform::FileSystem {
   /// Files written aside and not yet published or dropped.
   int AsideFiles() const { return aside_files_; }
   /// The steps that make files last, in order: "write <name>: <bytes>" for a
-  /// write to a file (the name as created; "aside" for one written aside),
-  /// "publish <path>" for a file put in place, "flush <folder>" and
-  /// "sync <name>".
+  /// write to a file (the name as created; "aside" for one written aside,
+  /// the aside path for a replacement), "publish <path>" for a file put in
+  /// place, "rename <aside path> <path>" for a replacement, "flush <folder>"
+  /// and "sync <name>".
   const std::vector<std::string>& journal() const { return journal_; }
   void Note(std::string step) { journal_.push_back(std::move(step)); }
   /// Scratch files not yet dropped.
   int ScratchFiles() const { return scratch_files_; }
+
+  /// Files created or written from now on are modified at `now`.
+  void SetNow(platform::DateTime now) { now_ = now; }
+  platform::DateTime now() const { return now_; }
+  /// The file at `path` was last modified at `modified`.
+  void SetModified(std::string_view path, platform::DateTime modified);
+
+  /// Deletes the file at `path` as another program would, whoever holds it
+  /// open or locked; fails the test when there is no file.
+  void Remove(std::string_view path);
+
+  /// Another process holds the lock of the lock file at `path` (made when
+  /// missing) for good.
+  void HoldLock(std::string_view path) { HoldLockWhile(path, nullptr); }
+  /// Another process holds the lock of the lock file at `path` (made when
+  /// missing); when a run waits for it (a wait above 0 ms), it does
+  /// `meanwhile` (say, deletes the lock file) and then lets go.
+  void HoldLockWhile(std::string_view path, std::function<void()> meanwhile);
+  /// The waits LockFile was asked for, in milliseconds, one per call.
+  const std::vector<long long>& lock_waits() const { return lock_waits_; }
+  /// Locks this process holds now.
+  int LocksHeld() const { return locks_held_; }
+
+  /// The steps of a replacement's commit that can be made to fail.
+  enum class CommitStep { kSync, kRename, kFlush };
+  /// The n-th write to a replacement from now on (1 = the next one) fails
+  /// with `code`.
+  void FailReplacementWrite(int nth, platform::DosError code = platform::DosError::kDiskWriteError) {
+    fail_replacement_write_countdown_ = nth;
+    fail_replacement_write_code_ = code;
+  }
+  /// The next commit of a replacement fails at `step` with `code`: before
+  /// the rename the old file stays, at the flush the new one is in place.
+  void FailCommit(CommitStep step, platform::DosError code = platform::DosError::kDiskWriteError) {
+    fail_commit_step_ = step;
+    fail_commit_code_ = code;
+  }
 
   struct Entry {
     std::string name;  // as written when created
@@ -84,6 +132,10 @@ class FakeFileSystem : public platform::FileSystem {
     bool read_only = false;
     std::string bytes;
     bool special = false;
+    platform::DateTime modified{};
+    bool locked = false;          // by a lock of this process
+    bool held_by_other = false;   // by another process's
+    std::function<void()> other_lets_go_after{};
   };
   /// Counts down to an injected write failure; ok when the write may go ahead.
   platform::IoStatus NextWriteResult();
@@ -91,6 +143,19 @@ class FakeFileSystem : public platform::FileSystem {
   platform::IoStatus Publish(std::string_view path, const std::shared_ptr<Entry>& entry, bool* taken);
   void CountAside(int change) { aside_files_ += change; }
   void CountScratch(int change) { scratch_files_ += change; }
+  void CountLock(int change) { locks_held_ += change; }
+  /// True when `path` names `entry` itself.
+  bool IsAt(std::string_view path, const std::shared_ptr<Entry>& entry) const;
+  /// Counts down to an injected replacement write failure, then as NextWriteResult.
+  platform::IoStatus NextReplacementWriteResult();
+  /// The sync and the rename of a replacement's commit; `*renamed` once the
+  /// aside file is the file.
+  platform::IoStatus CommitReplacement(const std::string& aside_path, const std::string& path,
+                                       const std::shared_ptr<Entry>& entry, bool* renamed);
+  /// The flush after a replacement's rename.
+  platform::IoStatus FlushAfterCommit(const std::string& path);
+  /// Removes the aside file of a replacement dropped uncommitted, if it is still there.
+  void DropAside(const std::string& aside_path, const std::shared_ptr<Entry>& entry);
 
  protected:
   bool DoFileExists(std::string_view path) override;
@@ -99,11 +164,15 @@ class FakeFileSystem : public platform::FileSystem {
   platform::IoStatus DoOpenRead(std::string_view path, std::unique_ptr<platform::InputFile>* file) override;
   platform::IoStatus DoCreateNew(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
   platform::IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<platform::OutputFile>* file) override;
-  platform::IoStatus DoDelete(std::string_view path) override;
   platform::IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<platform::AsideFile>* file) override;
   platform::IoStatus DoCreateScratch(std::unique_ptr<platform::ScratchFile>* file) override;
   platform::IoStatus DoListFolder(std::string_view folder, std::vector<std::string>* names) override;
   platform::IoStatus DoFlushFolder(std::string_view folder) override;
+  platform::IoStatus DoStampOf(std::string_view path, platform::FileStamp* stamp) override;
+  platform::IoStatus DoLockFile(std::string_view path, std::chrono::milliseconds wait,
+                                std::unique_ptr<platform::FileLock>* lock, bool* held) override;
+  platform::IoStatus DoCreateReplacement(std::string_view path, std::string_view aside_path,
+                                         std::unique_ptr<platform::ReplacementFile>* file) override;
 
  private:
   static std::string Key(std::string_view path);
@@ -123,7 +192,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::string drives_;
   bool refuse_listing_ = false;
   std::map<std::string, platform::DosError> open_failures_;
-  std::map<std::string, platform::DosError> read_failures_;
+  std::map<std::string, platform::IoStatus> read_failures_;
   std::map<std::string, platform::DosError> close_failures_;
   std::map<std::string, int> read_opens_;
   int fail_write_countdown_ = 0;
@@ -136,6 +205,13 @@ class FakeFileSystem : public platform::FileSystem {
   int scratch_files_ = 0;
   platform::DosError folder_flush_failure_ = platform::DosError::kNone;
   std::vector<std::string> journal_;
+  platform::DateTime now_{2026, 6, 15, 9, 5, 7};
+  std::vector<long long> lock_waits_;
+  int locks_held_ = 0;
+  int fail_replacement_write_countdown_ = 0;
+  platform::DosError fail_replacement_write_code_ = platform::DosError::kDiskWriteError;
+  std::optional<CommitStep> fail_commit_step_;
+  platform::DosError fail_commit_code_ = platform::DosError::kDiskWriteError;
 };
 
 /// Record files in memory, in a state folder shown as "/state/wfy". A

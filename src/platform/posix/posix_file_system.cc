@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +10,14 @@
 #include <time.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <tuple>
 
 #include "text/ascii_text.h"
+#include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_fd.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
@@ -113,12 +118,16 @@ std::string ResolveLetterCase(const std::string& path) {
   return resolved;
 }
 
-bool ParentIsFolder(std::string path) {
+/// The folder a host path is in: "." for a bare name.
+std::string ParentOf(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   std::size_t slash = path.rfind('/');
-  std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool ParentIsFolder(const std::string& path) {
   struct stat info;
-  return ::stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return ::stat(ParentOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 /// The status for an open that failed: a missing file in an existing folder
@@ -177,7 +186,7 @@ IoStatus ReadSome(const Fd& fd, char* buffer, std::size_t size, std::size_t* got
       *got = static_cast<std::size_t>(n);
       return IoStatus();
     }
-    if (errno != EINTR) return IoStatus::FromErrno(errno, DosError::kReadPastEnd);
+    if (errno != EINTR) return IoStatus::WhileReading(IoStatus::FromErrno(errno, DosError::kReadPastEnd));
   }
 }
 
@@ -205,6 +214,20 @@ IoStatus SyncDescriptor(const Fd& fd) {
   while (::fsync(fd.get()) != 0) {
     if (errno != EINTR) return IoStatus::FromErrno(errno, DosError::kDiskWriteError);
   }
+  return IoStatus();
+}
+
+/// Flushes the entries of the folder at `host_folder` to the disk; any
+/// failure, a missing folder or a file included, is kDiskWriteError.
+IoStatus FlushFolderAt(const std::string& host_folder) {
+  Fd fd(::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags));
+  if (!fd.is_open()) return IoStatus(DosError::kDiskWriteError, errno);
+  IoStatus status = SyncDescriptor(fd);
+  // A file system that cannot flush a folder on its own keeps its names as
+  // it keeps its files' bytes.
+  if (status.host_error() == EINVAL) status = IoStatus();
+  if (!status.ok()) return IoStatus(DosError::kDiskWriteError, status.host_error());
+  std::ignore = fd.Close();  // the names are on the disk already
   return IoStatus();
 }
 
@@ -323,10 +346,15 @@ class PosixScratchFile : public ScratchFile {
   explicit PosixScratchFile(Fd fd) : fd_(std::move(fd)) {}
 
   IoStatus Write(std::string_view bytes) override { return WriteOwned(fd_, bytes); }
-  IoStatus Rewind() override {
+  IoStatus Seek(std::uint64_t offset) override {
     if (!fd_.is_open()) return DosError::kFileNotOpen;
     CheckInterrupted();
-    if (::lseek(fd_.get(), 0, SEEK_SET) != 0) return IoStatus::FromErrno(errno, DosError::kReadPastEnd);
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+      return IoStatus(DosError::kReadPastEnd, EOVERFLOW);
+    }
+    if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return IoStatus::FromErrno(errno, DosError::kReadPastEnd);
+    }
     return IoStatus();
   }
   IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override { return ReadSome(fd_, buffer, size, got); }
@@ -334,6 +362,55 @@ class PosixScratchFile : public ScratchFile {
 
  private:
   Fd fd_;
+};
+
+/// True when `host_path` names the very file open as `fd` itself, not a link
+/// to it.
+bool NamesOpenFile(const std::string& host_path, const Fd& fd) {
+  struct stat named, open;
+  return ::lstat(host_path.c_str(), &named) == 0 && ::fstat(fd.get(), &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
+/// flock(2) on the descriptor: closing it lets go.
+class PosixFileLock : public FileLock {
+ public:
+  PosixFileLock(Fd fd, std::string host_path) : fd_(std::move(fd)), host_path_(std::move(host_path)) {}
+
+  bool StillHeld() override { return NamesOpenFile(host_path_, fd_); }
+
+ private:
+  Fd fd_;
+  std::string host_path_;
+};
+
+/// A copy written under the aside name and renamed over the file. The aside
+/// file is removed on every way out before the rename, an interruption's too.
+class PosixReplacementFile : public ReplacementFile {
+ public:
+  PosixReplacementFile(Fd fd, std::string aside, std::string target)
+      : fd_(std::move(fd)), aside_(std::move(aside)), target_(std::move(target)) {}
+  ~PosixReplacementFile() override {
+    if (aside_left_) ::unlink(aside_.c_str());
+  }
+
+  IoStatus Write(std::string_view bytes) override { return WriteOwned(fd_, bytes); }
+
+  IoStatus Commit() override {
+    if (!fd_.is_open()) return DosError::kFileNotOpen;
+    CheckInterrupted();
+    if (IoStatus status = SyncDescriptor(fd_); !status.ok()) return status;
+    std::ignore = fd_.Close();  // the bytes are on the disk already
+    if (::rename(aside_.c_str(), target_.c_str()) != 0) return CreateFailure(errno, target_);
+    aside_left_ = false;
+    return FlushFolderAt(ParentOf(target_));
+  }
+
+ private:
+  Fd fd_;
+  std::string aside_;
+  std::string target_;
+  bool aside_left_ = true;
 };
 
 }  // namespace
@@ -432,19 +509,6 @@ IoStatus PosixFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<Ou
   return IoStatus();
 }
 
-IoStatus PosixFileSystem::DoDelete(std::string_view path) {
-  CheckInterrupted();
-  std::optional<std::string> host = HostPath(path);
-  if (!host) return DosError::kPathNotFound;
-  struct stat info;
-  if (::lstat(host->c_str(), &info) == 0 &&
-      (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & kAnyWriteBit) == 0))) {
-    return DosError::kAccessDenied;
-  }
-  if (::unlink(host->c_str()) != 0) return OpenFailure(errno, *host, DosError::kAccessDenied);
-  return IoStatus();
-}
-
 IoStatus PosixFileSystem::DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) {
   CheckInterrupted();
   std::optional<std::string> host = HostPath(folder);
@@ -508,14 +572,84 @@ IoStatus PosixFileSystem::DoListFolder(std::string_view folder, std::vector<std:
 IoStatus PosixFileSystem::DoFlushFolder(std::string_view folder) {
   std::optional<std::string> host = HostPath(folder);
   if (!host) return DosError::kDiskWriteError;
-  Fd fd(::open(host->empty() ? "." : host->c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags));
-  if (!fd.is_open()) return IoStatus(DosError::kDiskWriteError, errno);
-  IoStatus status = SyncDescriptor(fd);
-  // A file system that cannot flush a folder on its own keeps its names as
-  // it keeps its files' bytes.
-  if (status.host_error() == EINVAL) status = IoStatus();
-  if (!status.ok()) return IoStatus(DosError::kDiskWriteError, status.host_error());
-  std::ignore = fd.Close();  // the names are on the disk already
+  return FlushFolderAt(host->empty() ? "." : *host);
+}
+
+IoStatus PosixFileSystem::DoStampOf(std::string_view path, FileStamp* stamp) {
+  CheckInterrupted();
+  std::optional<std::string> host = HostPath(path);
+  if (!host || host->empty()) return DosError::kPathNotFound;
+  struct stat info;
+  if (::stat(host->c_str(), &info) != 0) return ExistingFailure(errno, *host);
+  if (!S_ISREG(info.st_mode)) return IoStatus(DosError::kAccessDenied, S_ISDIR(info.st_mode) ? EISDIR : 0);
+  stamp->size = static_cast<std::uint64_t>(info.st_size);
+  stamp->modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  stamp->modified_local = LocalDateTime(info.st_mtim.tv_sec);
+  return IoStatus();
+}
+
+IoStatus PosixFileSystem::DoLockFile(std::string_view path, std::chrono::milliseconds wait,
+                                     std::unique_ptr<FileLock>* lock, bool* held) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  bool retaken_late = false;
+  for (;;) {
+    CheckInterrupted();
+    std::optional<std::string> host = HostPath(path);
+    if (!host || host->empty()) return DosError::kPathNotFound;
+    Fd fd;
+    // Reading is all a lock needs: another user who may write the folder
+    // takes it too. Never through a link: the lock file is our own.
+    IoStatus status = OpenRegular(*host, O_RDONLY | O_CREAT | O_NOFOLLOW, &fd, [](int error, const std::string& host_path) {
+      return error == ELOOP ? IoStatus(DosError::kAccessDenied, ELOOP) : CreateFailure(error, host_path);
+    });
+    if (!status.ok()) return status;
+    for (;;) {
+      if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) break;
+      if (errno == EINTR) {
+        CheckInterrupted();
+        continue;
+      }
+      if (errno != EWOULDBLOCK) return IoStatus::FromErrno(errno, DosError::kAccessDenied);
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) {
+        *held = true;
+        return IoStatus();
+      }
+      const auto pause = std::min<std::chrono::nanoseconds>(kLockRetry, deadline - now);
+      const timespec interval{0, static_cast<long>(pause.count())};
+      ::nanosleep(&interval, nullptr);  // a signal cuts it short, and the check below ends the wait
+      CheckInterrupted();
+    }
+    if (NamesOpenFile(*host, fd)) {
+      *lock = std::make_unique<PosixFileLock>(std::move(fd), std::move(*host));
+      return IoStatus();
+    }
+    // Deleted or replaced while we waited: the lock keeps nobody out. The
+    // file now at the path is taken instead; past the wait, once more only,
+    // so that a path that keeps changing cannot hold the run.
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (retaken_late) {
+        *held = true;
+        return IoStatus();
+      }
+      retaken_late = true;
+    }
+  }
+}
+
+IoStatus PosixFileSystem::DoCreateReplacement(std::string_view path, std::string_view aside_path,
+                                              std::unique_ptr<ReplacementFile>* file) {
+  CheckInterrupted();
+  std::optional<std::string> target = HostPath(path);
+  std::optional<std::string> aside = HostPath(aside_path);
+  if (!target || !aside || target->empty() || aside->empty()) return DosError::kPathNotFound;
+  // What a killed run left is ours to remove; unlink takes a link itself,
+  // never what it names. Missing is fine; a missing folder shows below.
+  if (::unlink(aside->c_str()) != 0 && errno != ENOENT) return CreateFailure(errno, *aside);
+  Fd fd;
+  IoStatus status = OpenRegular(*aside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, &fd, CreateFailure);
+  if (!status.ok()) return status;
+  *file = std::make_unique<PosixReplacementFile>(std::move(fd), std::move(*aside), std::move(*target));
   return IoStatus();
 }
 

@@ -38,7 +38,6 @@ class PosixFileSystem : public FileSystem {
   IoStatus DoCreateNew(std::string_view path, std::unique_ptr<OutputFile>* file) override;
   /// Refuses (kAccessDenied) a symbolic link that belongs to another user.
   IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) override;
-  IoStatus DoDelete(std::string_view path) override;
   /// An unnamed file in the folder (O_TMPFILE), linked into place through
   /// /proc; or a file named ".wfy-*.tmp" there, put in place with a hard
   /// link (or a rename that replaces nothing) and removed on every path.
@@ -50,6 +49,16 @@ class PosixFileSystem : public FileSystem {
   /// fsync of the folder; where the file system cannot flush a folder
   /// (EINVAL) there is nothing to do.
   IoStatus DoFlushFolder(std::string_view folder) override;
+  /// From stat: st_mtim, and its local time by localtime_r.
+  IoStatus DoStampOf(std::string_view path, FileStamp* stamp) override;
+  /// flock(LOCK_EX | LOCK_NB), tried every kLockRetry; the file's identity
+  /// (device and inode) against what the path names now.
+  IoStatus DoLockFile(std::string_view path, std::chrono::milliseconds wait, std::unique_ptr<FileLock>* lock,
+                      bool* held) override;
+  /// unlink of a leftover, an exclusive create that follows no link, fsync,
+  /// rename, and the fsync of the folder as FlushFolder does it.
+  IoStatus DoCreateReplacement(std::string_view path, std::string_view aside_path,
+                               std::unique_ptr<ReplacementFile>* file) override;
 
  private:
   /// The host path with letter case resolved; empty when the drive is unknown.

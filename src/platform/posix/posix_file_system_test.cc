@@ -110,7 +110,6 @@ TEST_F(PosixFileSystemTest, FileWithoutWriteBitIsReadOnlyEvenForRoot) {
   std::unique_ptr<OutputFile> out;
   EXPECT_EQ(DosError::kAccessDenied, fs_.OpenAppend("C:\\LOG\\WFY.LOG", &out));
   EXPECT_EQ(DosError::kAccessDenied, fs_.CreateNew("C:\\LOG\\WFY.LOG", &out));
-  EXPECT_EQ(DosError::kAccessDenied, fs_.Delete("C:\\LOG\\WFY.LOG"));
   EXPECT_EQ(nullptr, out);
   EXPECT_EQ("old\r\n", Bytes("LOG/WFY.LOG"));
   // Reading a read-only file is fine.
@@ -200,7 +199,7 @@ TEST_F(PosixFileSystemTest, ScratchFileIsReadBackAndHasNoName) {
     EXPECT_EQ(std::vector<std::string>{"$$$.$$$"}, Names(root_));
     ASSERT_EQ(DosError::kNone, scratch->Write("line one\r\n"));
     ASSERT_EQ(DosError::kNone, scratch->Write("---\r\n"));
-    ASSERT_EQ(DosError::kNone, scratch->Rewind());
+    ASSERT_EQ(DosError::kNone, scratch->Seek(0));
     std::string back;
     char buffer[4];
     for (std::size_t got = 1; got != 0;) {

@@ -19,8 +19,6 @@ namespace wfy::platform {
 
 namespace {
 
-constexpr std::chrono::milliseconds kLockRetry{100};
-
 class PosixHeldLock : public HeldLock {
  public:
   explicit PosixHeldLock(Fd fd) : fd_(std::move(fd)) {}

@@ -1,13 +1,19 @@
+#include "platform/windows/windows_clock.h"
+
 #include <windows.h>
 
 #include "platform/clock.h"
 
 namespace wfy::platform {
 
+DateTime DateTimeOf(const SYSTEMTIME& time) {
+  return DateTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond};
+}
+
 DateTime SystemClock::Now() {
   SYSTEMTIME local;
   ::GetLocalTime(&local);
-  return DateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+  return DateTimeOf(local);
 }
 
 }  // namespace wfy::platform

@@ -3,7 +3,11 @@
 // are the system's own, and its error codes are DOS's.
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -13,6 +17,7 @@
 #include "platform/host_file_system.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
+#include "platform/windows/windows_clock.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/windows_error.h"
 #include "platform/windows/windows_handle.h"
@@ -121,7 +126,7 @@ IoStatus ReadHandle(HANDLE handle, char* buffer, std::size_t size, std::size_t* 
   DWORD read = 0;
   if (!::ReadFile(handle, buffer, chunk, &read, nullptr)) {
     if (::GetLastError() == ERROR_HANDLE_EOF) return IoStatus();
-    return LastError(DosError::kReadPastEnd);
+    return IoStatus::WhileReading(LastError(DosError::kReadPastEnd));
   }
   *got = read;
   return IoStatus();
@@ -332,11 +337,15 @@ class WindowsScratchFile : public ScratchFile {
   explicit WindowsScratchFile(HANDLE handle) : handle_(handle) {}
 
   IoStatus Write(std::string_view bytes) override { return WriteHandle(handle_.get(), bytes); }
-  IoStatus Rewind() override {
+  IoStatus Seek(std::uint64_t offset) override {
     if (!handle_.is_open()) return DosError::kFileNotOpen;
     CheckInterrupted();
-    LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(handle_.get(), start, nullptr, FILE_BEGIN)) return LastError(DosError::kReadPastEnd);
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) {
+      return IoStatus(DosError::kReadPastEnd, ERROR_NEGATIVE_SEEK);
+    }
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!::SetFilePointerEx(handle_.get(), position, nullptr, FILE_BEGIN)) return LastError(DosError::kReadPastEnd);
     return IoStatus();
   }
   IoStatus Read(char* buffer, std::size_t size, std::size_t* got) override {
@@ -346,6 +355,104 @@ class WindowsScratchFile : public ScratchFile {
 
  private:
   Handle handle_;
+};
+
+/// The folder of a wide path, so that it opens as that folder: "C:\" for
+/// "C:\X", "C:" for "C:X", "" (the current folder) for a bare name.
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return path.size() >= 2 && path[1] == L':' ? path.substr(0, 2) : std::wstring();
+  if (cut == 0 || path[cut - 1] == L':') return path.substr(0, cut + 1);
+  return path.substr(0, cut);
+}
+
+/// Flushes the entries of the folder at `folder` ("" for the current one)
+/// to the disk through a handle of the folder; anything but a folder there,
+/// or a failure, is kDiskWriteError.
+IoStatus FlushFolderAt(const std::wstring& folder) {
+  // A flush needs a right to write; adding files is the one the program
+  // has in any folder it writes to.
+  HANDLE opened = ::CreateFileW(folder.empty() ? L"." : folder.c_str(), FILE_ADD_FILE, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return IoStatus(DosError::kDiskWriteError, static_cast<int>(::GetLastError()));
+  Handle handle(opened);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(handle.get(), &info) || !IsFolder(info.dwFileAttributes)) {
+    return IoStatus(DosError::kDiskWriteError, ERROR_DIRECTORY);
+  }
+  if (!::FlushFileBuffers(handle.get())) {
+    const DWORD error = ::GetLastError();
+    // A file system that cannot flush a folder on its own (as some refuse a
+    // folder's handle) keeps its names as it keeps its files' bytes: moves
+    // into it write through.
+    if (error != ERROR_INVALID_FUNCTION && error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED) {
+      return IoStatus(DosError::kDiskWriteError, static_cast<int>(error));
+    }
+  }
+  return IoStatus();
+}
+
+/// True when `path` names the very file open as `handle`: the same volume
+/// and file index.
+bool NamesOpenFile(const std::wstring& path, HANDLE handle) {
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  // No access rights: the entry's information needs none, and no sharing
+  // mode of another's refuses it.
+  if (!OpenFile(path, 0, OPEN_EXISTING, &opened).ok()) return false;
+  Handle named(opened);
+  BY_HANDLE_FILE_INFORMATION ours, theirs;
+  return ::GetFileInformationByHandle(handle, &ours) && ::GetFileInformationByHandle(named.get(), &theirs) &&
+         ours.dwVolumeSerialNumber == theirs.dwVolumeSerialNumber && ours.nFileIndexHigh == theirs.nFileIndexHigh &&
+         ours.nFileIndexLow == theirs.nFileIndexLow;
+}
+
+class WindowsFileLock : public FileLock {
+ public:
+  WindowsFileLock(HANDLE handle, std::wstring path) : handle_(handle), path_(std::move(path)) {}
+  // Closing the handle lets go too, but only when the system gets to it.
+  ~WindowsFileLock() override {
+    OVERLAPPED first_byte{};
+    ::UnlockFileEx(handle_.get(), 0, 1, 0, &first_byte);
+  }
+
+  bool StillHeld() override { return NamesOpenFile(path_, handle_.get()); }
+
+ private:
+  Handle handle_;
+  std::wstring path_;
+};
+
+/// A copy written under the aside name and moved over the file. The aside
+/// file is deleted on every way out before the move, an interruption's too.
+class WindowsReplacementFile : public ReplacementFile {
+ public:
+  WindowsReplacementFile(HANDLE handle, std::wstring aside, std::wstring target)
+      : handle_(handle), aside_(std::move(aside)), target_(std::move(target)) {}
+  ~WindowsReplacementFile() override {
+    if (!aside_left_) return;
+    if (handle_.is_open()) std::ignore = handle_.Close();
+    ::DeleteFileW(aside_.c_str());
+  }
+
+  IoStatus Write(std::string_view bytes) override { return WriteHandle(handle_.get(), bytes); }
+
+  IoStatus Commit() override {
+    if (!handle_.is_open()) return DosError::kFileNotOpen;
+    CheckInterrupted();
+    if (!::FlushFileBuffers(handle_.get())) return LastError(DosError::kDiskWriteError);
+    if (IoStatus status = handle_.Close(); !status.ok()) return status;
+    if (!::MoveFileExW(aside_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return LastError(DosError::kAccessDenied);
+    }
+    aside_left_ = false;
+    return FlushFolderAt(FolderOf(target_));
+  }
+
+ private:
+  Handle handle_;
+  std::wstring aside_;
+  std::wstring target_;
+  bool aside_left_ = true;
 };
 
 /// Attributes of the entry at `path`; INVALID_FILE_ATTRIBUTES with the
@@ -439,18 +546,6 @@ IoStatus WindowsFileSystem::DoOpenAppend(std::string_view path, std::unique_ptr<
   return IoStatus();
 }
 
-IoStatus WindowsFileSystem::DoDelete(std::string_view path) {
-  CheckInterrupted();
-  std::wstring wide = WidePath(path, environment_);
-  if (wide.empty()) return DosError::kPathNotFound;
-  DWORD attributes = Attributes(wide);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (IsFolder(attributes) || IsReadOnly(attributes))) {
-    return DosError::kAccessDenied;
-  }
-  if (!::DeleteFileW(wide.c_str())) return LastError(DosError::kAccessDenied);
-  return IoStatus();
-}
-
 IoStatus WindowsFileSystem::DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) {
   CheckInterrupted();
   std::wstring wide = WidePath(folder, environment_);
@@ -505,9 +600,96 @@ IoStatus WindowsFileSystem::DoListFolder(std::string_view folder, std::vector<st
   return IoStatus();
 }
 
-// A message's move writes through (MOVEFILE_WRITE_THROUGH): its name is on
-// the disk already.
-IoStatus WindowsFileSystem::DoFlushFolder(std::string_view) { return IoStatus(); }
+IoStatus WindowsFileSystem::DoFlushFolder(std::string_view folder) {
+  std::wstring wide = WidePath(folder, environment_);
+  if (wide.empty() && !folder.empty()) return DosError::kDiskWriteError;
+  return FlushFolderAt(wide);
+}
+
+IoStatus WindowsFileSystem::DoStampOf(std::string_view path, FileStamp* stamp) {
+  CheckInterrupted();
+  std::wstring wide = WidePath(path, environment_);
+  if (wide.empty()) return DosError::kPathNotFound;
+  if (NamesDevice(wide)) return DosError::kAccessDenied;
+  WIN32_FILE_ATTRIBUTE_DATA entry;
+  if (!::GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &entry)) {
+    return WindowsStatus(LookupError(wide), DosError::kAccessDenied);
+  }
+  if (IsFolder(entry.dwFileAttributes) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    return DosError::kAccessDenied;
+  }
+  stamp->size = (static_cast<std::uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+  // 100 ns steps since 1601-01-01.
+  constexpr std::int64_t kStepsTo1970 = 116'444'736'000'000'000;
+  const std::uint64_t steps =
+      (static_cast<std::uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32) | entry.ftLastWriteTime.dwLowDateTime;
+  stamp->modified = (static_cast<std::int64_t>(steps) - kStepsTo1970) * 100;
+  SYSTEMTIME utc, local;
+  if (!::FileTimeToSystemTime(&entry.ftLastWriteTime, &utc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    return LastError(DosError::kAccessDenied);
+  }
+  stamp->modified_local = DateTimeOf(local);
+  return IoStatus();
+}
+
+IoStatus WindowsFileSystem::DoLockFile(std::string_view path, std::chrono::milliseconds wait,
+                                       std::unique_ptr<FileLock>* lock, bool* held) {
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(wait.count());
+  bool retaken_late = false;
+  for (;;) {
+    CheckInterrupted();
+    std::wstring wide = WidePath(path, environment_);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    // Reading is all a lock needs: a read-only lock file will do.
+    if (IoStatus status = OpenFile(wide, GENERIC_READ, OPEN_ALWAYS, &opened); !status.ok()) return status;
+    Handle handle(opened);
+    for (;;) {
+      OVERLAPPED first_byte{};
+      if (::LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first_byte)) break;
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return WindowsStatus(error, DosError::kAccessDenied);
+      const ULONGLONG now = ::GetTickCount64();
+      if (now >= deadline) {
+        *held = true;
+        return IoStatus();
+      }
+      ::Sleep(static_cast<DWORD>(std::min<ULONGLONG>(static_cast<ULONGLONG>(kLockRetry.count()), deadline - now)));
+      CheckInterrupted();
+    }
+    if (NamesOpenFile(wide, handle.get())) {
+      *lock = std::make_unique<WindowsFileLock>(handle.release(), std::move(wide));
+      return IoStatus();
+    }
+    // Deleted or replaced while we waited: the lock keeps nobody out. The
+    // file now at the path is taken instead; past the wait, once more only,
+    // so that a path that keeps changing cannot hold the run.
+    if (::GetTickCount64() >= deadline) {
+      if (retaken_late) {
+        *held = true;
+        return IoStatus();
+      }
+      retaken_late = true;
+    }
+  }
+}
+
+IoStatus WindowsFileSystem::DoCreateReplacement(std::string_view path, std::string_view aside_path,
+                                                std::unique_ptr<ReplacementFile>* file) {
+  CheckInterrupted();
+  std::wstring target = WidePath(path, environment_);
+  std::wstring aside = WidePath(aside_path, environment_);
+  if (target.empty() || aside.empty()) return DosError::kPathNotFound;
+  // What a killed run left is ours to delete; DeleteFileW takes a link
+  // itself, never what it names. Missing is fine; a missing folder shows below.
+  if (!::DeleteFileW(aside.c_str())) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return WindowsStatus(error, DosError::kAccessDenied);
+  }
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (IoStatus status = OpenFile(aside, GENERIC_WRITE, CREATE_NEW, &handle); !status.ok()) return status;
+  *file = std::make_unique<WindowsReplacementFile>(handle, std::move(aside), std::move(target));
+  return IoStatus();
+}
 
 std::wstring WindowsFileSystem::WideHostPath(std::string_view path) const { return WidePath(path, environment_); }
 

@@ -38,7 +38,6 @@ class WindowsFileSystem : public FileSystem {
   /// Appends only; writers that share the file take turns for each write
   /// (TryLockLogTurn).
   IoStatus DoOpenAppend(std::string_view path, std::unique_ptr<OutputFile>* file) override;
-  IoStatus DoDelete(std::string_view path) override;
   /// A file named ".wfy-*.tmp" in the folder, moved to its name by a move
   /// that never replaces, and deleted on every other path.
   IoStatus DoCreateAside(std::string_view folder, std::unique_ptr<AsideFile>* file) override;
@@ -46,8 +45,21 @@ class WindowsFileSystem : public FileSystem {
   /// and deleted by the system when it is closed.
   IoStatus DoCreateScratch(std::unique_ptr<ScratchFile>* file) override;
   IoStatus DoListFolder(std::string_view folder, std::vector<std::string>* names) override;
-  /// Nothing to do: a message's move writes through.
+  /// FlushFileBuffers of a handle of the folder; where the file system
+  /// refuses to flush a folder (ERROR_INVALID_FUNCTION and the like) there
+  /// is nothing to do, as moves into it write through.
   IoStatus DoFlushFolder(std::string_view folder) override;
+  /// From GetFileAttributesExW: ftLastWriteTime, and its local time by the
+  /// system's time zone.
+  IoStatus DoStampOf(std::string_view path, FileStamp* stamp) override;
+  /// LockFileEx on the first byte, tried every kLockRetry; the file's
+  /// identity (volume and file index) against what the path names now.
+  IoStatus DoLockFile(std::string_view path, std::chrono::milliseconds wait, std::unique_ptr<FileLock>* lock,
+                      bool* held) override;
+  /// DeleteFileW of a leftover, CREATE_NEW, FlushFileBuffers, then
+  /// MoveFileExW that replaces and writes through, and the folder's flush.
+  IoStatus DoCreateReplacement(std::string_view path, std::string_view aside_path,
+                               std::unique_ptr<ReplacementFile>* file) override;
 
  private:
   EnvironmentLookup environment_;

@@ -16,8 +16,6 @@ namespace wfy::platform {
 
 namespace {
 
-constexpr DWORD kLockRetryMilliseconds = 100;
-
 /// An environment variable as the system keeps it, wide.
 std::wstring Variable(const wchar_t* name) {
   DWORD size = ::GetEnvironmentVariableW(name, nullptr, 0);
@@ -186,7 +184,7 @@ IoStatus WindowsRecordFiles::TakeLock(std::string_view name, std::chrono::millis
       *held = true;
       return IoStatus();
     }
-    ::Sleep(kLockRetryMilliseconds);
+    ::Sleep(static_cast<DWORD>(kLockRetry.count()));
   }
 }
 
