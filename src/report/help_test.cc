@@ -26,6 +26,11 @@ TEST(ReadRequest, OnlyTheOneArgumentAsksForHelpOrVersion) {
       {{"--help", "14/06"}, HostKind::kPosix, Request::kRun},
       {{"T-MAIL.CTL", "--version"}, HostKind::kPosix, Request::kRun},
       {{}, HostKind::kPosix, Request::kRun},
+      {{"--list", "T-MAIL.CTL"}, HostKind::kPosix, Request::kList},
+      {{"--list", "T-MAIL.CTL", "new"}, HostKind::kWindows, Request::kList},
+      {{"--list"}, HostKind::kPosix, Request::kRun},  // too few: the usage screen
+      {{"--list", "T-MAIL.CTL", "new", "x.log"}, HostKind::kPosix, Request::kRun},
+      {{"T-MAIL.CTL", "--list"}, HostKind::kPosix, Request::kRun},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE((c.args.empty() ? std::string("(none)") : c.args[0].str()) + " on " +
@@ -40,27 +45,32 @@ bool Has(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
-TEST(HelpLines, NameTheHostsCommandLineDatesEnvironmentStatusesAndMore) {
+TEST(HelpLines, FitOneScreenAndNameWhatASysopNeedsFirst) {
   const struct {
     HostKind host;
     std::vector<std::string> texts;
   } kCases[] = {
       {HostKind::kPosix,
-       {"Usage: wfy <control file> <date> [log file]", "wfy --help | -h", "wfy --version", "WFY_DRIVE_C=/srv/fido/c",
-        "LC_CTYPE", "128+n", "man wfy", "~/.local/state/wfy"}},
+       {"Usage: wfy <control file> <date> [log file]", "wfy --list <control file> [date]", "wfy --help | -h",
+        "wfy --version", "WFY_DRIVE_C=/srv/fido/c", "128+n", "man wfy", "/usr/share/doc/wfy/guide.md"}},
       {HostKind::kWindows,
-       {"Usage: wfy.exe <control file> <date> [log file]", "wfy.exe --help | -h | /?", "wfy.exe --version",
-        "set WFY_DRIVE_C=%CD%\\example-node", "%LOCALAPPDATA%\\wfy", "if errorlevel", "130, 149, 143", "README-WINDOWS.txt"}},
+       {"Usage: wfy.exe <control file> <date> [log file]", "wfy.exe --list <control file> [date]",
+        "wfy.exe --help | -h | /?", "wfy.exe --version", "set WFY_DRIVE_C=", "130, 149, 143", "README-WINDOWS.txt",
+        "guide.md"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.host == HostKind::kWindows ? "Windows" : "POSIX");
     const std::vector<std::string> lines = HelpLines(c.host);
+    // An 80x25 screen shows them with the prompts before and after.
+    EXPECT_LE(lines.size(), 22u);
     std::vector<std::string> texts = c.texts;
-    // The date arguments, then the exit statuses.
-    texts.insert(texts.end(), {"dd/mm", "  0      today", "  -1     yesterday", "  i      one", "  new    every",
-                               "WFY_STATE_DIR", "NO_COLOR", "TERM", "  0             done", "  1             stopped",
-                               "  64            wrong", "2-5, 100-103", "203, 217"});
+    texts.insert(texts.end(), {"dd/mm", "14/06", "0      today", "-1  yesterday", "new    every chat not yet posted",
+                               "WFYSENT.DAT", "i      one usage notification", "NO_COLOR", "TERM=dumb",
+                               "Exit status: 0 done", "1 a stop", "64 wrong command line",
+                               "2-5, 100, 101, 103 an I/O error", "203, 217"});
     for (const std::string& text : texts) EXPECT_TRUE(Has(lines, text)) << text;
+    EXPECT_FALSE(Has(lines, "102"));
+    EXPECT_FALSE(Has(lines, "WFY_STATE_DIR"));
     for (const std::string& line : lines) {
       EXPECT_LE(line.size(), 79u) << line;  // fits a line of an 80-column console
       for (char byte : line) EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << line;

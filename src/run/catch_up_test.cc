@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netmail/msg_header.h"
+#include "platform/interruption.h"
 #include "run/run_sequence.h"
 #include "support/fake_host.h"
 #include "support/node_fixture.h"
@@ -22,14 +23,14 @@ using dates::Day;
 using platform::DateTime;
 using testing::DosLines;
 
-constexpr const char* kControl = "C:\\TMAIL\\T-MAIL.CTL";
-constexpr const char* kLedger = "C:\\TMAIL\\WFYSENT.DAT";
-constexpr const char* kLock = "C:\\TMAIL\\WFYSENT.LCK";
-constexpr const char* kChatLog = "C:\\TMAIL\\CHAT.LOG";
-constexpr const char* kOldLog = "C:\\TMAIL\\OLD\\CHAT.LOG";
-constexpr const char* kInbound = "C:\\TMAIL\\NETMAIL";
+constexpr const char* kNodeControl = "C:\\TMAIL\\T-MAIL.CTL";
+constexpr const char* kLedgerPath = "C:\\TMAIL\\WFYSENT.DAT";
+constexpr const char* kLockPath = "C:\\TMAIL\\WFYSENT.LCK";
+constexpr const char* kLogPath = "C:\\TMAIL\\CHAT.LOG";
+constexpr const char* kOldLogPath = "C:\\TMAIL\\OLD\\CHAT.LOG";
+constexpr const char* kInboundPath = "C:\\TMAIL\\NETMAIL";
 
-Day D(int year, unsigned month, unsigned day) {
+Day Ymd(int year, unsigned month, unsigned day) {
   return Day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
 }
 
@@ -51,23 +52,23 @@ struct Node {
 
   explicit Node(DateTime now, const std::string& chats = "") : clock(now) {
     fs.SetNow(now);
-    fs.AddFolder(kInbound);
+    fs.AddFolder(kInboundPath);
     fs.AddFile("C:\\TMAIL\\t-mail.lng", testing::LanguageFileBytes());
-    fs.AddFile(kControl, DosLines({"SysOp Sergey Sysop", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1",
+    fs.AddFile(kNodeControl, DosLines({"SysOp Sergey Sysop", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1",
                                    "Chat_Log CHAT.LOG", "Chat_Log C:\\TMAIL\\OLD\\CHAT.LOG"}));
-    if (!chats.empty()) fs.AddFile(kChatLog, chats);
+    if (!chats.empty()) fs.AddFile(kLogPath, chats);
   }
   // The next run's moment; files written from now on get it as their time.
   void At(DateTime now) {
     clock.Set(now);
     fs.SetNow(now);
   }
-  int Run(const std::vector<std::string>& args = {kControl, "new"}) {
+  int Run(const std::vector<std::string>& args = {kNodeControl, "new"}) {
     platform::SimulateInterruption(0);  // each run starts as a fresh process
     return RunWordferry({fs, console, clock}, args);
   }
   std::string Log() const { return fs.Contents("wfy.log"); }
-  std::string Ledger() const { return fs.Contents(kLedger); }
+  std::string Ledger() const { return fs.Contents(kLedgerPath); }
   // The log's entry of the last run.
   std::string LastEntry() const {
     const std::string log = Log();
@@ -75,19 +76,19 @@ struct Node {
   }
   // Each message's text after its header, in number order.
   std::vector<std::string> Messages() const {
-    std::vector<std::string> names = fs.FilesIn(kInbound);
+    std::vector<std::string> names = fs.FilesIn(kInboundPath);
     std::erase_if(names, [](const std::string& name) { return !name.ends_with(".msg"); });
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
     std::vector<std::string> texts;
     for (const std::string& name : names) {
-      texts.push_back(fs.Contents(std::string(kInbound) + "\\" + name).substr(netmail::kMsgHeaderSize));
+      texts.push_back(fs.Contents(std::string(kInboundPath) + "\\" + name).substr(netmail::kMsgHeaderSize));
     }
     return texts;
   }
   // The header's date text of message `number` ("14 Jun 26  09:15:00").
   std::string MessageDate(int number) const {
-    return fs.Contents(std::string(kInbound) + "\\" + std::to_string(number) + ".msg").substr(144, 19);
+    return fs.Contents(std::string(kInboundPath) + "\\" + std::to_string(number) + ".msg").substr(144, 19);
   }
 };
 
@@ -95,6 +96,12 @@ int Count(const std::string& text, const std::string& part) {
   int n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// How many chat lines of a ledger are in `state`.
+int LedgerChats(const std::string& ledger, const std::string& state) {
+  const std::regex chat("\r\nchat \\S+ \\S+ " + state + " ");
+  return static_cast<int>(std::distance(std::sregex_iterator(ledger.begin(), ledger.end(), chat), std::sregex_iterator()));
 }
 
 // How many messages hold `words`.
@@ -147,10 +154,10 @@ TEST(CatchUp, TheFirstRunPostsYesterdayAndTodayAndASecondRunNothing) {
 TEST(CatchUp, AMissedWeekIsPostedByTheNextRun) {
   Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "Caller", "day 14"));
   ASSERT_EQ(0, node.Run());
-  std::string log = node.fs.Contents(kChatLog);
+  std::string log = node.fs.Contents(kLogPath);
   for (int day = 15; day <= 22; ++day) log += Chat(std::to_string(day) + "/06", "10:00", "Caller", "day " + std::to_string(day));
   node.At({2026, 6, 23, 0, 15, 0});
-  node.fs.AddFile(kChatLog, log);
+  node.fs.AddFile(kLogPath, log);
   ASSERT_EQ(0, node.Run());
   for (int day = 14; day <= 22; ++day) EXPECT_EQ(1, Posted(node, "day " + std::to_string(day))) << day;
   EXPECT_NE(std::string::npos, node.LastEntry().find("  Posting its chats of 14/06/2026 to 23/06/2026:"));
@@ -160,15 +167,15 @@ TEST(CatchUp, AMissedWeekIsPostedByTheNextRun) {
 
 TEST(CatchUp, ALogMissingForThreeWeeksIsPostedWhenItComesBack) {
   Node node({2026, 6, 1, 0, 15, 0});
-  node.fs.AddFile(kChatLog, "");
+  node.fs.AddFile(kLogPath, "");
   for (int night = 1; night <= 21; ++night) {
     ASSERT_EQ(0, node.Run());
-    const Day day = dates::DaysAfter(D(2026, 6, 1), night);
+    const Day day = dates::DaysAfter(Ymd(2026, 6, 1), night);
     node.At({2026, 6, static_cast<int>(static_cast<unsigned>(day.day())), 0, 15, 0});
   }
   EXPECT_NE(std::string::npos, node.Ledger().find("\r\nlog 2026-05-31 C:\\TMAIL\\OLD\\CHAT.LOG\r\n")) << node.Ledger();
   // The share is mounted again: its chats since the first night are there.
-  node.fs.AddFile(kOldLog, Chat("31/05", "10:00", "Caller", "before the first night") +
+  node.fs.AddFile(kOldLogPath, Chat("31/05", "10:00", "Caller", "before the first night") +
                                Chat("02/06", "10:00", "Caller", "on the 2nd") + Chat("20/06", "10:00", "Caller", "on the 20th"));
   ASSERT_EQ(0, node.Run());
   EXPECT_EQ(1, Posted(node, "before the first night"));
@@ -194,12 +201,12 @@ TEST(CatchUp, AChatNotWrittenIsPostedByTheNextRun) {
 TEST(CatchUp, ARotatedLogIsNotPostedAgain) {
   Node node({2026, 6, 15, 0, 15, 0},
             Chat("14/06", "09:15", "Pavel Orlov", "before the rotation") + Chat("14/06", "10:00", "Olga", "another"));
-  node.fs.AddFile(kOldLog, Chat("01/06", "10:00", "Someone", "long ago"));
+  node.fs.AddFile(kOldLogPath, Chat("01/06", "10:00", "Someone", "long ago"));
   ASSERT_EQ(0, node.Run());
   ASSERT_EQ(2u, node.Messages().size());
   // CHAT.LOG becomes the old log, and the mailer begins a new one.
-  node.fs.AddFile(kOldLog, node.fs.Contents(kChatLog));
-  node.fs.AddFile(kChatLog, Chat("15/06", "10:00", "Pavel Orlov", "after the rotation"));
+  node.fs.AddFile(kOldLogPath, node.fs.Contents(kLogPath));
+  node.fs.AddFile(kLogPath, Chat("15/06", "10:00", "Pavel Orlov", "after the rotation"));
   node.At({2026, 6, 16, 0, 15, 0});
   ASSERT_EQ(0, node.Run());
   EXPECT_EQ(1, Posted(node, "before the rotation"));
@@ -211,7 +218,7 @@ TEST(CatchUp, ARotatedLogIsNotPostedAgain) {
 TEST(CatchUp, AChatCopiedIntoTwoLogsIsPostedOnce) {
   const std::string chat = Chat("14/06", "09:15", "Pavel Orlov", "copied");
   Node node({2026, 6, 15, 0, 15, 0}, chat);
-  node.fs.AddFile(kOldLog, chat.substr(0, chat.size() - 2) + "\n");  // its CR LF turned into LF, too
+  node.fs.AddFile(kOldLogPath, chat.substr(0, chat.size() - 2) + "\n");  // its CR LF turned into LF, too
   ASSERT_EQ(0, node.Run());
   EXPECT_EQ(1, Posted(node, "copied"));
   EXPECT_TRUE(node.LastEntry().ends_with(Counts(1, 1, 0, 0) + "---\r\n\r\n\r\n")) << node.LastEntry();
@@ -261,7 +268,7 @@ TEST(CatchUp, ChatsTakeTheirYearsFromTheLog) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     Node node(c.now, c.log);
-    node.fs.SetModified(kChatLog, c.log_time);
+    node.fs.SetModified(kLogPath, c.log_time);
     ASSERT_EQ(0, node.Run()) << node.console.text();
     std::vector<std::string> messages = node.Messages();
     ASSERT_EQ(c.posted.size(), messages.size());
@@ -275,7 +282,7 @@ TEST(CatchUp, ChatsTakeTheirYearsFromTheLog) {
 TEST(CatchUp, AFirstDayAfterTodayIsMovedBackAWeek) {
   Node node({2026, 6, 15, 0, 15, 0}, Chat("10/06", "10:00", "A", "in the last week") +
                                          Chat("14/06", "10:00", "A", "yesterday"));
-  node.fs.AddFile(kLedger, "format 1\r\nlog 2027-06-16 CHAT.LOG\r\n");
+  node.fs.AddFile(kLedgerPath, "format 1\r\nlog 2027-06-16 CHAT.LOG\r\n");
   ASSERT_EQ(0, node.Run());
   EXPECT_NE(std::string::npos,
             node.LastEntry().find("The window of C:\\TMAIL\\CHAT.LOG began on 16/06/2027, after today: is the clock "
@@ -291,7 +298,7 @@ TEST(CatchUp, AClockSetBackBelowTheNewestChatDropsAndMovesNothing) {
       "format 1\r\nlog 2025-01-01 CHAT.LOG\r\n"
       "chat 2024-01-01 0000000000000001 posted 10:00 C:\\TMAIL\\NETMAIL\\1.msg Very Old\r\n"
       "chat 2026-06-20 0000000000000002 posted 10:00 C:\\TMAIL\\NETMAIL\\2.msg From The Future\r\n";
-  node.fs.AddFile(kLedger, ledger);
+  node.fs.AddFile(kLedgerPath, ledger);
   ASSERT_EQ(0, node.Run());
   EXPECT_NE(std::string::npos,
             node.LastEntry().find("The ledger holds chats of days up to 20/06/2026, after today (15/06/2026): is the "
@@ -310,7 +317,7 @@ TEST(CatchUp, AClockSetBackBelowTheNewestChatDropsAndMovesNothing) {
 
 TEST(CatchUp, MoreThanAYearBackIsPassedOver) {
   Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
-  node.fs.AddFile(kLedger, "format 1\r\nlog 2025-05-26 CHAT.LOG\r\n");
+  node.fs.AddFile(kLedgerPath, "format 1\r\nlog 2025-05-26 CHAT.LOG\r\n");
   ASSERT_EQ(0, node.Run());
   EXPECT_NE(std::string::npos,
             node.LastEntry().find("More than 366 days to post from C:\\TMAIL\\CHAT.LOG: the 19 days before "
@@ -327,7 +334,7 @@ TEST(CatchUp, AChatInProgressWaitsUntilItHasEnded) {
 
   // Its end line comes: posted whole, and the window held its day.
   node.At({2026, 6, 23, 0, 15, 0});
-  node.fs.AddFile(kChatLog, node.fs.Contents(kChatLog) + DosLines({"last words", "--- 15/06 00:20 end of chat"}));
+  node.fs.AddFile(kLogPath, node.fs.Contents(kLogPath) + DosLines({"last words", "--- 15/06 00:20 end of chat"}));
   ASSERT_EQ(0, node.Run());
   ASSERT_EQ(1u, node.Messages().size());
   EXPECT_NE(std::string::npos, node.Messages()[0].find("\r\nfirst words\r\nlast words\r\n"));
@@ -336,7 +343,7 @@ TEST(CatchUp, AChatInProgressWaitsUntilItHasEnded) {
 
 TEST(CatchUp, AChatWithoutItsEndLineIsPostedOnceTheLogIsQuietForAnHour) {
   Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "23:50", "Pavel Orlov", "the mailer crashed", false));
-  node.fs.SetModified(kChatLog, {2026, 6, 14, 23, 58, 0});
+  node.fs.SetModified(kLogPath, {2026, 6, 14, 23, 58, 0});
   ASSERT_EQ(0, node.Run());
   node.At({2026, 6, 15, 1, 14, 0});  // less than an hour after the first run saw it
   ASSERT_EQ(0, node.Run());
@@ -347,7 +354,7 @@ TEST(CatchUp, AChatWithoutItsEndLineIsPostedOnceTheLogIsQuietForAnHour) {
   EXPECT_EQ(1, Posted(node, "the mailer crashed"));
   // More text after all: posted again, whole.
   node.At({2026, 6, 15, 3, 0, 0});
-  node.fs.AddFile(kChatLog, node.fs.Contents(kChatLog) + DosLines({"and more", "--- 15/06 03:00 end of chat"}));
+  node.fs.AddFile(kLogPath, node.fs.Contents(kLogPath) + DosLines({"and more", "--- 15/06 03:00 end of chat"}));
   ASSERT_EQ(0, node.Run());
   ASSERT_EQ(2u, node.Messages().size());
   EXPECT_NE(std::string::npos, node.Messages()[1].find("\r\nthe mailer crashed\r\nand more\r\n"));
@@ -366,7 +373,7 @@ TEST(CatchUp, ADamagedOrNewerLedgerStopsTheRun) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.ledger);
     Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
-    node.fs.AddFile(kLedger, c.ledger);
+    node.fs.AddFile(kLedgerPath, c.ledger);
     EXPECT_EQ(1, node.Run());
     EXPECT_NE(std::string::npos, node.Log().find(std::string(c.stop) + "\r\n---\r\n")) << node.Log();
     EXPECT_EQ(0u, node.Messages().size());
@@ -382,15 +389,15 @@ TEST(CatchUp, ALedgerThatCannotBeWrittenStopsBeforeAnythingIsPosted) {
             node.Log().find("Cannot keep the ledger of posted chats in C:\\TMAIL\\ (access denied)!\r\n---\r\n"))
       << node.Log();
   EXPECT_EQ(0u, node.Messages().size());
-  EXPECT_FALSE(node.fs.Has(kLedger));
+  EXPECT_FALSE(node.fs.Has(kLedgerPath));
   EXPECT_FALSE(node.fs.Has("C:\\TMAIL\\WFYSENT.NEW"));
 }
 
 TEST(CatchUp, AnotherRunsLockIsWaitedForAndItsLedgerRead) {
   Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "first") + Chat("14/06", "11:00", "B", "second"));
-  Node other({2026, 6, 15, 0, 15, 0}, node.fs.Contents(kChatLog));
+  Node other({2026, 6, 15, 0, 15, 0}, node.fs.Contents(kLogPath));
   ASSERT_EQ(0, other.Run());  // the other run posts both meanwhile
-  node.fs.HoldLockWhile(kLock, [&] { node.fs.AddFile(kLedger, other.Ledger()); });
+  node.fs.HoldLockWhile(kLockPath, [&] { node.fs.AddFile(kLedgerPath, other.Ledger()); });
   ASSERT_EQ(0, node.Run());
   EXPECT_EQ(0u, node.Messages().size());
   EXPECT_NE(std::string::npos,
@@ -398,7 +405,7 @@ TEST(CatchUp, AnotherRunsLockIsWaitedForAndItsLedgerRead) {
       << node.Log();
   EXPECT_EQ((std::vector<long long>{0, 30000}), node.fs.lock_waits());
 
-  node.fs.HoldLock(kLock);
+  node.fs.HoldLock(kLockPath);
   EXPECT_EQ(1, node.Run());
   EXPECT_NE(std::string::npos, node.Log().find("... Timed out!\r\nLedger C:\\TMAIL\\WFYSENT.DAT is held by "
                                                "another run!\r\n---\r\n"))
@@ -431,22 +438,22 @@ TEST(CatchUp, ALockFileDeletedWhileHeldIsTakenAgainAndTheLedgerReadAgain) {
   testing::FakeClock clock({2026, 6, 15, 0, 15, 0});
   testing::RecordingConsole console;
   fs.SetNow(clock.Now());
-  fs.AddFolder(kInbound);
+  fs.AddFolder(kInboundPath);
   fs.AddFile("C:\\TMAIL\\t-mail.lng", testing::LanguageFileBytes());
-  fs.AddFile(kControl, DosLines({"SysOp S", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1", "Chat_Log CHAT.LOG"}));
-  fs.AddFile(kChatLog, log);
+  fs.AddFile(kNodeControl, DosLines({"SysOp S", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1", "Chat_Log CHAT.LOG"}));
+  fs.AddFile(kLogPath, log);
   fs.at_first_message = [&] {
-    fs.Remove(kLock);
-    fs.AddFile(kLedger, others_ledger);
+    fs.Remove(kLockPath);
+    fs.AddFile(kLedgerPath, others_ledger);
   };
-  ASSERT_EQ(0, RunWordferry({fs, console, clock}, {kControl, "new"}));
+  ASSERT_EQ(0, RunWordferry({fs, console, clock}, {kNodeControl, "new"}));
   const std::string entry = fs.Contents("wfy.log");
   EXPECT_NE(std::string::npos,
             entry.find("The ledger's lock file C:\\TMAIL\\WFYSENT.LCK was deleted or replaced: taking it again.\r\n"))
       << entry;
   EXPECT_EQ(1, Count(entry, "... Success!"));
   EXPECT_TRUE(entry.ends_with(Counts(1, 1, 0, 0) + "---\r\n\r\n\r\n")) << entry;
-  EXPECT_EQ(2, Count(fs.Contents(kLedger), " posted "));
+  EXPECT_EQ(2, LedgerChats(fs.Contents(kLedgerPath), "posted"));
 }
 
 TEST(CatchUp, APendingChatIsLookedForBeforeItIsPostedAgain) {
@@ -457,7 +464,7 @@ TEST(CatchUp, APendingChatIsLookedForBeforeItIsPostedAgain) {
   // The killed run had recorded both chats pending.
   const std::string pending = std::regex_replace(reference.Ledger(), std::regex(R"( posted (\S+) \S+\\[0-9]+\.msg )"),
                                                  R"( pending $1 C:\TMAIL\NETMAIL\ )");
-  ASSERT_EQ(2, Count(pending, " pending ")) << pending;
+  ASSERT_EQ(2, LedgerChats(pending, "pending")) << pending;
   // The killed run had put the first message in place; the sysop has read it since.
   std::string message = reference.fs.Contents("C:\\TMAIL\\NETMAIL\\1.msg");
   message[164] = 1;  // times read
@@ -465,19 +472,19 @@ TEST(CatchUp, APendingChatIsLookedForBeforeItIsPostedAgain) {
 
   Node node({2026, 6, 15, 0, 20, 0}, log);
   node.fs.AddFile("C:\\TMAIL\\NETMAIL\\1.msg", message);
-  node.fs.AddFile(kLedger, pending);
+  node.fs.AddFile(kLedgerPath, pending);
   ASSERT_EQ(0, node.Run()) << node.console.text();
   EXPECT_EQ(1, Posted(node, "placed before the kill"));
   EXPECT_EQ(1, Posted(node, "not placed before the kill"));
   EXPECT_NE(std::string::npos, node.LastEntry().find("]... Already in C:\\TMAIL\\NETMAIL\\1.msg!\r\n"))
       << node.LastEntry();
   EXPECT_TRUE(node.LastEntry().ends_with(Counts(1, 1, 0, 0) + "---\r\n\r\n\r\n")) << node.LastEntry();
-  EXPECT_EQ(0, Count(node.Ledger(), " pending ")) << node.Ledger();
+  EXPECT_EQ(0, LedgerChats(node.Ledger(), "pending")) << node.Ledger();
 }
 
 TEST(CatchUp, AChatLogThatIsThereButReadOnlyEndsTheRunWithStatusOne) {
   Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "from the writable log"));
-  node.fs.AddFile(kOldLog, Chat("14/06", "11:00", "B", "from the read-only log"), true);
+  node.fs.AddFile(kOldLogPath, Chat("14/06", "11:00", "B", "from the read-only log"), true);
   EXPECT_EQ(1, node.Run());
   EXPECT_EQ(1, Posted(node, "from the writable log"));
   EXPECT_EQ(0, Posted(node, "from the read-only log"));
@@ -505,16 +512,16 @@ TEST(CatchUp, OtherDateFormsNeitherReadNorWriteTheLedger) {
   for (const char* date : {"14/06", "-1", "0"}) {
     SCOPED_TRACE(date);
     Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
-    node.fs.AddFile(kLedger, "not a ledger at all");
-    ASSERT_EQ(0, node.Run({kControl, date}));
+    node.fs.AddFile(kLedgerPath, "not a ledger at all");
+    ASSERT_EQ(0, node.Run({kNodeControl, date}));
     EXPECT_EQ("not a ledger at all", node.Ledger());
-    EXPECT_FALSE(node.fs.Has(kLock));
+    EXPECT_FALSE(node.fs.Has(kLockPath));
     EXPECT_EQ(std::string(date) == "0" ? 0 : 1, Posted(node, "yesterday"));
   }
 }
 
 TEST(WindowStart, NewLogsStartYesterdayAndKnownOnesStayWithinAYearUpToToday) {
-  const Day today = D(2026, 6, 15);
+  const Day today = Ymd(2026, 6, 15);
   const struct {
     const char* name;
     std::optional<Day> known;
@@ -523,15 +530,15 @@ TEST(WindowStart, NewLogsStartYesterdayAndKnownOnesStayWithinAYearUpToToday) {
     int passed_over;
     bool was_ahead;
   } kCases[] = {
-      {"a new log", std::nullopt, false, D(2026, 6, 14), 0, false},
-      {"a known day", D(2026, 6, 1), false, D(2026, 6, 1), 0, false},
+      {"a new log", std::nullopt, false, Ymd(2026, 6, 14), 0, false},
+      {"a known day", Ymd(2026, 6, 1), false, Ymd(2026, 6, 1), 0, false},
       {"today", today, false, today, 0, false},
-      {"after today", D(2026, 6, 16), false, D(2026, 6, 8), 0, true},
-      {"366 days back", D(2025, 6, 14), false, D(2025, 6, 14), 0, false},
-      {"367 days back", D(2025, 6, 13), false, D(2025, 6, 14), 1, false},
-      {"after today with the clock set back", D(2026, 6, 16), true, D(2026, 6, 16), 0, false},
-      {"long ago with the clock set back", D(2020, 1, 1), true, D(2020, 1, 1), 0, false},
-      {"a new log with the clock set back", std::nullopt, true, D(2026, 6, 14), 0, false},
+      {"after today", Ymd(2026, 6, 16), false, Ymd(2026, 6, 8), 0, true},
+      {"366 days back", Ymd(2025, 6, 14), false, Ymd(2025, 6, 14), 0, false},
+      {"367 days back", Ymd(2025, 6, 13), false, Ymd(2025, 6, 14), 1, false},
+      {"after today with the clock set back", Ymd(2026, 6, 16), true, Ymd(2026, 6, 16), 0, false},
+      {"long ago with the clock set back", Ymd(2020, 1, 1), true, Ymd(2020, 1, 1), 0, false},
+      {"a new log with the clock set back", std::nullopt, true, Ymd(2026, 6, 14), 0, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -544,12 +551,12 @@ TEST(WindowStart, NewLogsStartYesterdayAndKnownOnesStayWithinAYearUpToToday) {
 }
 
 TEST(NextWindowStart, AWeekBackButNeverPastAChatThatWaits) {
-  const Day today = D(2026, 6, 15);
-  EXPECT_EQ(D(2026, 6, 8), NextWindowStart(D(2026, 6, 1), today, std::nullopt, false));
-  EXPECT_EQ(D(2026, 6, 14), NextWindowStart(D(2026, 6, 14), today, std::nullopt, false));
-  EXPECT_EQ(D(2026, 6, 3), NextWindowStart(D(2026, 6, 1), today, D(2026, 6, 3), false));
-  EXPECT_EQ(D(2026, 6, 8), NextWindowStart(D(2026, 6, 1), today, D(2026, 6, 12), false));
-  EXPECT_EQ(D(2026, 6, 1), NextWindowStart(D(2026, 6, 1), today, std::nullopt, true));
+  const Day today = Ymd(2026, 6, 15);
+  EXPECT_EQ(Ymd(2026, 6, 8), NextWindowStart(Ymd(2026, 6, 1), today, std::nullopt, false));
+  EXPECT_EQ(Ymd(2026, 6, 14), NextWindowStart(Ymd(2026, 6, 14), today, std::nullopt, false));
+  EXPECT_EQ(Ymd(2026, 6, 3), NextWindowStart(Ymd(2026, 6, 1), today, Ymd(2026, 6, 3), false));
+  EXPECT_EQ(Ymd(2026, 6, 8), NextWindowStart(Ymd(2026, 6, 1), today, Ymd(2026, 6, 12), false));
+  EXPECT_EQ(Ymd(2026, 6, 1), NextWindowStart(Ymd(2026, 6, 1), today, std::nullopt, true));
 }
 
 TEST(QuietSince, AnHourWithoutChangeByTheRunsClock) {

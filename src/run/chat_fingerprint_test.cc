@@ -25,10 +25,10 @@ TEST(ChatFingerprint, IsTheSameInEveryBuild) {
     std::vector<std::string> lines;
     const char* text;
   } kCases[] = {
-      {{}, "PINNED0"},
-      {{""}, "PINNED1"},
-      {{"--- 14/06 09:15 Chat with: Pavel Orlov, 2:5020/1234.0", "[Pavel Orlov]", "hello"}, "PINNED2"},
-      {{std::string("a\0b\x1A\xFF", 5)}, "PINNED3"},
+      {{}, "7acdbb98b1344213"},
+      {{""}, "ba1dc8d5c4fdd479"},
+      {{"--- 14/06 09:15 Chat with: Pavel Orlov, 2:5020/1234.0", "[Pavel Orlov]", "hello"}, "407f33371a8847a4"},
+      {{std::string("a\0b\x1A\xFF", 5)}, "49cad64a3ee2d12f"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);

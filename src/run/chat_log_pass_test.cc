@@ -486,7 +486,12 @@ TEST_F(ChatLogPassTest, FailedCloseOfTheChatLogEndsTheRun) {
 }
 
 TEST_F(ChatLogPassTest, FailedTranscriptWriteLeavesNoTemporaryFile) {
-  SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"});
+  // Transcripts stay in memory up to a megabyte; a longer one goes to the
+  // temporary file.
+  std::vector<std::string> lines = {"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]"};
+  lines.insert(lines.end(), 1100, std::string(1000, 'x'));
+  lines.insert(lines.end(), {"[S]", "---"});
+  SetChatLog(lines);
   // Six log writes come first: creation header, two header lines, the alias
   // line and the two halves of the search line.
   node_.fs.FailWrite(7);

@@ -18,9 +18,15 @@ constexpr std::string_view kComment =
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr char kEscape = '%';
 
+// A word that stands for an empty field: a field must show on the line.
+constexpr std::string_view kEmptyWord = "-";
+
 // A text as one field of a line: bytes that would end or split the line
-// (and blanks, where the field is not the line's last) as "%XX".
+// (and blanks, where the field is not the line's last, which is "-" when
+// empty) as "%XX".
 std::string Escaped(std::string_view text, bool blanks) {
+  if (blanks && text.empty()) return std::string(kEmptyWord);
+  if (blanks && text == kEmptyWord) return "%2D";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -47,6 +53,7 @@ int HexDigit(char c) {
 // The text of a field; false when an escape is broken.
 bool Unescaped(std::string_view field, std::string* out) {
   out->clear();
+  if (field == kEmptyWord) return true;
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (field[i] != kEscape) {
       out->push_back(field[i]);

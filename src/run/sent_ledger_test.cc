@@ -12,7 +12,7 @@ namespace {
 
 using dates::Day;
 
-Day D(int year, unsigned month, unsigned day) {
+Day Date(int year, unsigned month, unsigned day) {
   return Day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
 }
 
@@ -62,10 +62,10 @@ constexpr const char* kHead =
 
 TEST(SentLedger, WritesItsLinesAsDocumented) {
   SentLedger ledger;
-  ledger.PutLog({"CHAT.LOG", D(2026, 6, 14), SeenLog{48213, 1781442000123456789, {2026, 6, 15, 8, 5, 7}}});
-  ledger.PutLog({"C:\\TMAIL\\OLD\\CHAT.LOG", D(2026, 6, 14), std::nullopt});
-  ledger.PutChat(Chat(0x5c1f0e7a9b2d4e63ull, D(2026, 6, 14)));
-  LedgerChat pending = Chat(0x0123456789abcdefull, D(2026, 6, 15), LedgerState::kPending);
+  ledger.PutLog({"CHAT.LOG", Date(2026, 6, 14), SeenLog{48213, 1781442000123456789, {2026, 6, 15, 8, 5, 7}}});
+  ledger.PutLog({"C:\\TMAIL\\OLD\\CHAT.LOG", Date(2026, 6, 14), std::nullopt});
+  ledger.PutChat(Chat(0x5c1f0e7a9b2d4e63ull, Date(2026, 6, 14)));
+  LedgerChat pending = Chat(0x0123456789abcdefull, Date(2026, 6, 15), LedgerState::kPending);
   pending.time = "08:00";
   ledger.PutChat(pending);
   EXPECT_EQ(std::string(kHead) +
@@ -79,14 +79,14 @@ TEST(SentLedger, WritesItsLinesAsDocumented) {
 
 TEST(SentLedger, ReadsBackWhatItWrote) {
   SentLedger ledger;
-  ledger.PutLog({"C:\\My Logs\\CHAT%.LOG", D(2028, 2, 29), SeenLog{0, -5, {2028, 3, 1, 23, 59, 59}}});
-  LedgerChat odd = Chat(1, D(2028, 2, 29));
+  ledger.PutLog({"C:\\My Logs\\CHAT%.LOG", Date(2028, 2, 29), SeenLog{0, -5, {2028, 3, 1, 23, 59, 59}}});
+  LedgerChat odd = Chat(1, Date(2028, 2, 29));
   odd.time = std::string("1\x00:5 ", 5);
   odd.message = "C:\\My Mail\\100%.msg";
   odd.partner = std::string(" Ivan\t\r\n\x1A%20Petrov \x7F\xFF", 24);
   ledger.PutChat(odd);
-  ledger.PutChat(Chat(2, D(2026, 1, 1), LedgerState::kPending));
-  ledger.PutChat(LedgerChat{.fingerprint = 3, .day = D(2026, 1, 2), .time = "", .message = "", .partner = ""});
+  ledger.PutChat(Chat(2, Date(2026, 1, 1), LedgerState::kPending));
+  ledger.PutChat(LedgerChat{.fingerprint = 3, .day = Date(2026, 1, 2), .time = "", .message = "", .partner = ""});
   const std::string text = Written(ledger);
 
   SentLedger again;
@@ -94,7 +94,7 @@ TEST(SentLedger, ReadsBackWhatItWrote) {
   const std::optional<LedgerLog> log = again.FindLog("c:\\my logs\\chat%.log");
   ASSERT_TRUE(log && log->seen);
   EXPECT_EQ("C:\\My Logs\\CHAT%.LOG", log->path);
-  EXPECT_EQ(D(2028, 2, 29), log->first_day);
+  EXPECT_EQ(Date(2028, 2, 29), log->first_day);
   EXPECT_EQ(0u, log->seen->size);
   EXPECT_EQ(-5, log->seen->modified);
   EXPECT_EQ(59, log->seen->seen_at.second);
@@ -104,7 +104,7 @@ TEST(SentLedger, ReadsBackWhatItWrote) {
   EXPECT_EQ(odd.time, back->time);
   EXPECT_EQ(odd.message, back->message);
   EXPECT_EQ(odd.partner, back->partner);
-  EXPECT_EQ(D(2028, 2, 29), back->day);
+  EXPECT_EQ(Date(2028, 2, 29), back->day);
   EXPECT_TRUE(again.IsPosted(1));
   EXPECT_FALSE(again.IsPosted(2));
   EXPECT_EQ(LedgerState::kPending, again.FindChat(2)->state);
@@ -163,7 +163,7 @@ TEST(SentLedger, DamageIsFoundAndNamesItsLine) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     SentLedger ledger;
-    ledger.PutChat(Chat(7, D(2026, 6, 14)));  // the run's own change stays
+    ledger.PutChat(Chat(7, Date(2026, 6, 14)));  // the run's own change stays
     const SentLedger::ReadOutcome outcome = ReadFrom(ledger, c.text);
     EXPECT_EQ(SentLedger::ReadResult::kDamaged, outcome.result);
     EXPECT_EQ(c.line, outcome.line);
@@ -183,9 +183,9 @@ TEST(SentLedger, TheRunsChangesOutliveASecondReading) {
   SentLedger ledger;
   ASSERT_EQ(SentLedger::ReadResult::kRead,
             ReadFrom(ledger, "format 1\r\nchat 2026-06-14 0000000000000001 pending 09:15 C:\\N\\ A\r\n").result);
-  ledger.PutChat(Chat(1, D(2026, 6, 14)));  // posted by this run
-  ledger.PutChat(Chat(2, D(2026, 6, 14), LedgerState::kPending));
-  ledger.PutLog({"CHAT.LOG", D(2026, 6, 8), std::nullopt});
+  ledger.PutChat(Chat(1, Date(2026, 6, 14)));  // posted by this run
+  ledger.PutChat(Chat(2, Date(2026, 6, 14), LedgerState::kPending));
+  ledger.PutLog({"CHAT.LOG", Date(2026, 6, 8), std::nullopt});
   // Another run wrote meanwhile: a chat of its own, and the first one pending.
   ASSERT_EQ(SentLedger::ReadResult::kRead,
             ReadFrom(ledger,
@@ -196,7 +196,7 @@ TEST(SentLedger, TheRunsChangesOutliveASecondReading) {
   EXPECT_TRUE(ledger.IsPosted(1));
   EXPECT_EQ(LedgerState::kPending, ledger.FindChat(2)->state);
   EXPECT_TRUE(ledger.IsPosted(3));
-  EXPECT_EQ(D(2026, 6, 8), ledger.FindLog("CHAT.LOG")->first_day);
+  EXPECT_EQ(Date(2026, 6, 8), ledger.FindLog("CHAT.LOG")->first_day);
   EXPECT_EQ(3u, ledger.ChatCount());
   const std::string text = Written(ledger);
   EXPECT_NE(std::string::npos, text.find("\r\nlog 2026-06-08 CHAT.LOG\r\nchat 2026-06-14 0000000000000001 posted"))
@@ -222,12 +222,12 @@ TEST(SentLedger, AChatListedTwiceIsOneChatAndPostedWins) {
 
 TEST(SentLedger, DropsOnlyChatsNoRunCanMeetAgain) {
   SentLedger ledger;
-  ledger.PutLog({"A.LOG", D(2025, 6, 1), std::nullopt});
-  ledger.PutLog({"B.LOG", D(2026, 6, 1), std::nullopt});
-  ledger.PutChat(Chat(1, D(2025, 5, 31)));  // before every window and the limit
-  ledger.PutChat(Chat(2, D(2025, 6, 1)));   // in A.LOG's window
-  ledger.PutChat(Chat(3, D(2026, 6, 14)));
-  ledger.DropChatsBefore(D(2025, 6, 14));
+  ledger.PutLog({"A.LOG", Date(2025, 6, 1), std::nullopt});
+  ledger.PutLog({"B.LOG", Date(2026, 6, 1), std::nullopt});
+  ledger.PutChat(Chat(1, Date(2025, 5, 31)));  // before every window and the limit
+  ledger.PutChat(Chat(2, Date(2025, 6, 1)));   // in A.LOG's window
+  ledger.PutChat(Chat(3, Date(2026, 6, 14)));
+  ledger.DropChatsBefore(Date(2025, 6, 14));
   const std::string text = Written(ledger);
   EXPECT_EQ(std::string::npos, text.find("0000000000000001")) << text;
   EXPECT_NE(std::string::npos, text.find("0000000000000002")) << text;
@@ -238,7 +238,7 @@ TEST(SentLedger, APendingChatNotWrittenLeavesTheLedger) {
   SentLedger ledger;
   ASSERT_EQ(SentLedger::ReadResult::kRead,
             ReadFrom(ledger, "format 1\r\nchat 2026-06-14 0000000000000001 pending 09:15 C:\\N\\ A\r\n").result);
-  ledger.PutChat(Chat(2, D(2026, 6, 14), LedgerState::kPending));
+  ledger.PutChat(Chat(2, Date(2026, 6, 14), LedgerState::kPending));
   ledger.DropChat(1);
   ledger.DropChat(2);
   EXPECT_FALSE(ledger.FindChat(1));
@@ -252,8 +252,8 @@ TEST(SentLedger, TheNewestDayTellsOfAClockSetBack) {
   EXPECT_EQ(std::nullopt, ledger.NewestDay());
   ASSERT_EQ(SentLedger::ReadResult::kRead,
             ReadFrom(ledger, "format 1\r\nchat 2026-06-20 0000000000000001 posted 09:15 C:\\N\\1.msg A\r\n").result);
-  ledger.PutChat(Chat(2, D(2026, 6, 14)));
-  EXPECT_EQ(D(2026, 6, 20), ledger.NewestDay());
+  ledger.PutChat(Chat(2, Date(2026, 6, 14)));
+  EXPECT_EQ(Date(2026, 6, 20), ledger.NewestDay());
 }
 
 }  // namespace

@@ -122,8 +122,8 @@ TEST(ExitStatusE2E, HelpAndVersionShowOnlyTheirTextAndLeaveNoLog) {
     std::vector<std::string> args;
     std::string first_line;
   } kCases[] = {
-      {{"--help"}, "Usage: " + program + " <control file> <date> [log file]\n"},
-      {{"-h"}, "Usage: " + program + " <control file> <date> [log file]\n"},
+      {{"--help"}, "Usage: " + program + " <control file> <date> [log file]    post chats as netmail\n"},
+      {{"-h"}, "Usage: " + program + " <control file> <date> [log file]    post chats as netmail\n"},
       {{"--version"}, program + " (Wordferry) 6.0\nCopyright (c) 2026 The Wordferry authors\nMIT licence"},
   };
   for (const auto& c : kCases) {
