@@ -8,7 +8,7 @@
 namespace wfy::dates {
 namespace {
 
-Day D(int year, unsigned month, unsigned day) {
+Day LogDay(int year, unsigned month, unsigned day) {
   return Day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
 }
 
@@ -28,9 +28,9 @@ TEST(LeapYearDay, CountsInALeapYearAndRejectsWhatIsNoDay) {
 }
 
 TEST(DayIn, ALeapDayOnlyInALeapYear) {
-  EXPECT_EQ(D(2028, 2, 29), DayIn(2028, "29/02"));
+  EXPECT_EQ(LogDay(2028, 2, 29), DayIn(2028, "29/02"));
   EXPECT_EQ(std::nullopt, DayIn(2027, "29/02"));
-  EXPECT_EQ(D(2027, 6, 14), DayIn(2027, "14/06"));
+  EXPECT_EQ(LogDay(2027, 6, 14), DayIn(2027, "14/06"));
   EXPECT_EQ(std::nullopt, DayIn(2027, "14/6"));
 }
 
@@ -48,30 +48,30 @@ TEST(HeaderYears, TheLogsOrderTellsTheYears) {
     Day reference;
     std::vector<std::uint16_t> years;
   } kCases[] = {
-      {"the last chat on the reference day", {"13/06", "14/06"}, D(2026, 6, 14), {2026, 2026}},
-      {"two days after the reference is this year", {"16/06"}, D(2026, 6, 14), {2026}},
-      {"three days after it is last year's", {"17/06"}, D(2026, 6, 14), {2025}},
-      {"over New Year", {"30/12", "31/12", "01/01", "02/01"}, D(2027, 1, 2), {2026, 2026, 2027, 2027}},
-      {"ahead over New Year", {"31/12"}, D(2026, 12, 30), {2026}},
-      {"the reference two days before New Year", {"01/01"}, D(2026, 12, 30), {2027}},
-      {"a leap day", {"28/02", "29/02", "01/03"}, D(2028, 3, 1), {2028, 2028, 2028}},
-      {"a leap day in a common year is the leap year's", {"29/02"}, D(2027, 3, 1), {2024}},
-      {"and so is what is above it", {"28/02", "29/02"}, D(2027, 3, 1), {2024, 2024}},
-      {"a leap day right after the reference", {"29/02"}, D(2028, 2, 27), {2028}},
-      {"a leap day three days after it", {"29/02"}, D(2028, 2, 26), {2024}},
+      {"the last chat on the reference day", {"13/06", "14/06"}, LogDay(2026, 6, 14), {2026, 2026}},
+      {"two days after the reference is this year", {"16/06"}, LogDay(2026, 6, 14), {2026}},
+      {"three days after it is last year's", {"17/06"}, LogDay(2026, 6, 14), {2025}},
+      {"over New Year", {"30/12", "31/12", "01/01", "02/01"}, LogDay(2027, 1, 2), {2026, 2026, 2027, 2027}},
+      {"ahead over New Year", {"31/12"}, LogDay(2026, 12, 30), {2026}},
+      {"the reference two days before New Year", {"01/01"}, LogDay(2026, 12, 30), {2027}},
+      {"a leap day", {"28/02", "29/02", "01/03"}, LogDay(2028, 3, 1), {2028, 2028, 2028}},
+      {"a leap day in a common year is the leap year's", {"29/02"}, LogDay(2027, 3, 1), {2024}},
+      {"and so is what is above it", {"28/02", "29/02"}, LogDay(2027, 3, 1), {2024, 2024}},
+      {"a leap day right after the reference", {"29/02"}, LogDay(2028, 2, 27), {2028}},
+      {"a leap day three days after it", {"29/02"}, LogDay(2028, 2, 26), {2024}},
       {"three years of one day",
        {"14/06", "20/12", "14/06", "20/12", "14/06"},
-       D(2026, 6, 15),
+       LogDay(2026, 6, 15),
        {2024, 2024, 2025, 2025, 2026}},
-      {"a clock set back a day", {"15/06", "14/06", "16/06"}, D(2026, 6, 16), {2026, 2026, 2026}},
-      {"a step back of seven days is the clock", {"20/06", "13/06"}, D(2026, 6, 13), {2026, 2026}},
-      {"of eight days a new year", {"21/06", "13/06"}, D(2026, 6, 13), {2025, 2026}},
-      {"a log idle for eleven months", {"13/07", "14/07"}, D(2025, 7, 14), {2025, 2025}},
+      {"a clock set back a day", {"15/06", "14/06", "16/06"}, LogDay(2026, 6, 16), {2026, 2026, 2026}},
+      {"a step back of seven days is the clock", {"20/06", "13/06"}, LogDay(2026, 6, 13), {2026, 2026}},
+      {"of eight days a new year", {"21/06", "13/06"}, LogDay(2026, 6, 13), {2025, 2026}},
+      {"a log idle for eleven months", {"13/07", "14/07"}, LogDay(2025, 7, 14), {2025, 2025}},
       {"headers without a date are passed over",
        {"31/12", "xx/yy", "01/01", "99/99"},
-       D(2027, 1, 1),
+       LogDay(2027, 1, 1),
        {2026, 0, 2027, 0}},
-      {"no header", {}, D(2026, 6, 14), {}},
+      {"no header", {}, LogDay(2026, 6, 14), {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
