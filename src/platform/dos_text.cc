@@ -237,7 +237,7 @@ void DosTextReader::SkipMarksAtLineStart() {
   if (!marks_may_follow_) return;
   // Cleared only at a byte of the line's text: a run of Ctrl-Z bytes held as
   // a possible end mark may still turn out to be followed by more lines.
-  while (Ensure(1)) {
+  while (begin_ < end_ || Ensure(1)) {
     if (buffer_[begin_] != kCtrlZ) {
       marks_may_follow_ = false;
       return;
@@ -248,7 +248,7 @@ void DosTextReader::SkipMarksAtLineStart() {
 
 bool DosTextReader::Fill() {
   SkipMarksAtLineStart();
-  return Ensure(1);
+  return begin_ < end_ || Ensure(1);
 }
 
 bool DosTextReader::AtEnd() { return !Fill(); }
