@@ -102,11 +102,12 @@ CandidateSearch& ChosenSearch() {
 }
 
 // True when the text of a line begins at `at` (> `low`): the byte before it
-// ends a line, or it follows a run of Ctrl-Z bytes that begins a line (the
-// end mark a program appended after). `low` is where the known bytes begin; a
-// run that reaches back to it is text: there the search began inside a line
-// (a line start's own run is passed over before), or a refill kept a byte
-// that is never a Ctrl-Z. The byte at `at` is neither CR nor LF.
+// ends a line, or it follows a run of Ctrl-Z bytes that begins a line (an end
+// mark after which a program appended lines). `low` is where the known bytes
+// begin; a run that reaches back to it is text: there the search began inside
+// a line (a line start's own run is passed over before the search), or a
+// refill kept a byte that is never a Ctrl-Z. The byte at `at` is neither CR
+// nor LF.
 bool LineTextStartsAt(const char* base, std::size_t low, std::size_t at) {
   std::size_t before = at - 1;
   while (base[before] == kCtrlZ) {
