@@ -58,7 +58,8 @@ TEST_F(AddressAliasTest, ReplacesByTheFirstMatchingLine) {
       {"blank lines only", "\r\n \t \r\n\r\n", "1:1/1", "1:1/1"},
       {"Ctrl-Z before a line is skipped like a blank", "A B\r\n\x1A" "2:5020/1 1:1/1\r\n", "1:1/1", "2:5020/1"},
       {"Ctrl-Z end mark", "2:5020/1 1:1/1\r\n\x1A", "1:1/1", "2:5020/1"},
-      {"lone LF is inside the line", "X 1:1/1\nY 2:2/2\r\n", "1:1/1", "1:1/1"},
+      {"lone LF ends a line", "X 1:1/1\nY 2:2/2\r\n", "1:1/1", "X"},
+      {"LF-only file", "X 1:1/1\nY 2:2/2\n", "2:2/2", "Y"},
       {"255 bytes counted from the first word", std::string(10, ' ') + "R " + m253 + "QW\r\n", m253, "R"},
       {"rest of a long line is no line", "R " + m253 + " Q W\r\n", "W", "W"},
   };

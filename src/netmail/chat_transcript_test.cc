@@ -106,9 +106,11 @@ TEST_F(ChatTranscriptTest, BodyIsTheSourceUpToTheSeparator) {
        "\r\n" + a255 + "\r\n---yyy\r\nZ\r\n--\r\n" + tail, ""},
       {"dashes after 255 characters and a line end", a255 + "\r\n---\r\n", "\r\n" + a255 + "\r\n" + tail, "---"},
       {"Ctrl-Z end mark ends the source", "A\r\n\x1A\r\n", "\r\nA\r\n" + tail, ""},
-      {"Ctrl-Z before text is text", "A\r\n\x1A" "B\r\n", "\r\nA\r\n\x1A" "B\r\n" + tail, ""},
+      {"Ctrl-Z at a line start is no part of it", "A\r\n\x1A\x1A" "B\r\n", "\r\nA\r\nB\r\n" + tail, ""},
+      {"Ctrl-Z inside a line is text", "A\x1A" "B\r\n", "\r\nA\x1A" "B\r\n" + tail, ""},
+      {"separator behind Ctrl-Z after a lone LF", "x\n\x1A--- end\nafter", "\r\nx\r\n" + tail, "--- end"},
       {"NUL is written as a question mark", std::string("A\0B\0\r\n", 6), "\r\nA?B?\r\n" + tail, ""},
-      {"lone LF is text", "A\nB\r\n", "\r\nA\nB\r\n" + tail, ""},
+      {"lone LF ends a line", "A\nB\n\n\rC\r\n", "\r\nA\r\nB\r\n\r\n\r\nC\r\n" + tail, ""},
       {"last line without line end", "A\r\nB", "\r\nA\r\nB\r\n" + tail, ""},
   };
   for (const auto& c : kCases) {

@@ -118,21 +118,36 @@ TEST(DosTextReader, SplitsLinesTheDosWay) {
   } kCases[] = {
       {"CR LF ends a line", "A\r\nB\r\n", {"A", "B"}},
       {"CR alone ends a line", "A\rB", {"A", "B"}},
-      {"lone LF is text", "A\nB\r\nC", {"A\nB", "C"}},
-      {"LF-only file is one line", "A\nB\nC\n", {"A\nB\nC\n"}},
+      {"LF alone ends a line", "A\nB\r\nC", {"A", "B", "C"}},
+      {"LF-only file", "A\nB\nC\n", {"A", "B", "C"}},
+      {"LF LF gives an empty line", "A\n\nB", {"A", "", "B"}},
+      {"LF CR is two line ends", "A\n\rB", {"A", "", "B"}},
+      {"CR CR LF is a CR, then CR LF", "A\r\r\nB", {"A", "", "B"}},
+      {"CR LF LF is CR LF, then LF", "A\r\n\nB", {"A", "", "B"}},
+      {"mixed line ends", "A\r\nB\nC\rD\n\r\nE\r", {"A", "B", "C", "D", "", "E"}},
       {"CR CR gives an empty line", "A\r\rB", {"A", "", "B"}},
       {"Ctrl-Z at the end ends the file", "A\r\n\x1A", {"A"}},
       {"Ctrl-Z right after the last line", "A\x1A", {"A"}},
       {"end mark of Ctrl-Z, CR and LF", "A\r\n\x1A\r\n\x1A\x1A\r\n", {"A"}},
+      {"end mark after LF line ends", "A\nB\n\x1A\n\x1A", {"A", "B"}},
       {"line ends before the mark stay", "A\r\r\x1A", {"A", ""}},
-      {"Ctrl-Z followed by text is text", "A\r\n\x1A" "B\r\n", {"A", "\x1A" "B"}},
+      {"Ctrl-Z at a line start is no part of it", "A\r\n\x1A" "B\r\n", {"A", "B"}},
+      {"run of Ctrl-Z at a line start", "A\r\n\x1A\x1A\x1A" "B", {"A", "B"}},
+      {"Ctrl-Z at a line start after a lone LF", "A\n\x1A" "B", {"A", "B"}},
+      {"Ctrl-Z at a line start after a lone CR", "A\r\x1A\x1A" "B", {"A", "B"}},
+      {"line of Ctrl-Z only is empty", "A\r\n\x1A\x1A\r\nB", {"A", "", "B"}},
+      {"Ctrl-Z between CR and LF: two line ends", "A\r\x1A\nB", {"A", "", "B"}},
+      {"header appended after the mark", "end of chat\r\n\x1A--- 15/06 08:00 Chat\r\n\x1A",
+       {"end of chat", "--- 15/06 08:00 Chat"}},
       {"Ctrl-Z inside a line", "AB\x1A" "CD\r\nE", {"AB\x1A" "CD", "E"}},
-      {"Ctrl-Z and line ends before text", "A\x1A\r\n\x1A\nB", {"A\x1A", "\x1A\nB"}},
+      {"Ctrl-Z after a line start's run is text", "\x1A" "A\x1A" "B\r\n\x1A\x1A" "C\x1A", {"A\x1A" "B", "C"}},
+      {"Ctrl-Z ending a line, then at a line start", "A\x1A\r\n\x1A\nB", {"A\x1A", "", "B"}},
       {"empty file has no lines", "", {}},
       {"file of Ctrl-Z only", "\x1A\x1A", {}},
-      {"file starting with Ctrl-Z", "\x1A" "A", {"\x1A" "A"}},
+      {"file starting with Ctrl-Z", "\x1A\x1A" "A", {"A"}},
       {"last line without line end", "A\r\nB", {"A", "B"}},
       {"long line keeps 255, rest skipped", long_line + "\r\nnext", {std::string(255, 'a'), "next"}},
+      {"long line ended by LF", long_line + "\nnext", {std::string(255, 'a'), "next"}},
       {"line of exactly 255", std::string(255, 'c') + "\r\nX", {std::string(255, 'c'), "X"}},
   };
   for (const auto& c : kCases) {
@@ -170,15 +185,19 @@ TEST(DosTextReader, LinesCrossingTheBufferStayWhole) {
 
 TEST(DosTextReader, SkipsToTheNextLineWithAPrefixAcrossRefills) {
   // Lines of every length, so that line starts fall on every offset of the
-  // reader's buffer, with a separator line now and then.
+  // reader's buffer, with a separator line now and then, some behind Ctrl-Z
+  // bytes; every kind of line end.
+  const char* const kLineEnds[] = {"\r\n", "\r", "\n", "\r\n", "\n\r"};
   std::string bytes;
   std::vector<std::string> separators;
   for (int i = 0; bytes.size() < 2 * DosTextReader::kBufferSize; ++i) {
     std::string line = i % 97 == 0 ? "--- " + std::to_string(i) : std::string(static_cast<std::size_t>(i % 13), 'x') + "-" + std::to_string(i);
     if (i % 97 == 0) separators.push_back(line);
-    bytes += line + (i % 5 == 0 ? "\r" : "\r\n");
+    if (i % 97 == 0 && i % 3 == 1) line = std::string(static_cast<std::size_t>(1 + i % 4), '\x1A') + line;
+    bytes += line + kLineEnds[i % 5];
   }
-  bytes += "a--- not at a line start\r\n--\r\n-\n---lone LF keeps this in the line\r\n";
+  bytes += "a--- not at a line start\r\n--\r\n-\n---after a lone LF\r\nb\x1A---\r\n";
+  separators.push_back("---after a lone LF");
   ForEachLineSearch([&] {
     testing::FakeFileSystem fs;
     fs.AddFile("T.TXT", bytes);
@@ -200,16 +219,27 @@ TEST(DosTextReader, FindsSeparatorLinesWhereverTheBufferSplitsThem) {
   } kCases[] = {
       {"after CR LF", "\r\n--- a\r\n", {"--- a"}},
       {"after CR alone", "\r--- a", {"--- a"}},
-      {"after a lone LF: text", "\n--- a\r\n", {}},
+      {"after a lone LF", "\n--- a\r\n", {"--- a"}},
       {"after CR then CR LF", "\r\r\n--- a", {"--- a"}},
       {"after LF then CR", "\n\r--- a", {"--- a"}},
-      {"after CR LF then LF: text", "\r\n\n--- a", {}},
-      {"LF-only lines", "\n---\n---\n", {}},
+      {"after CR LF then LF", "\r\n\n--- a", {"--- a"}},
+      {"LF-only lines", "\n---\n--\n---\n", {"---", "---"}},
       {"two dashes are no separator", "\r--\r\n-\r\n--", {}},
       {"dashes inside a line", "\ra---b\r\n-- -\r\n", {}},
       {"Ctrl-Z inside the dashes", "\r--\x1A-\r\n--- b", {"--- b"}},
       {"Ctrl-Z right after the dashes", "\r---\x1A\r\n--- b", {"---\x1A", "--- b"}},
-      {"Ctrl-Z before the line start", "\x1A\r--- b", {"--- b"}},
+      {"Ctrl-Z before the line end", "\x1A\r--- b", {"--- b"}},
+      {"Ctrl-Z at the line start", "\r\n\x1A--- b\r\n", {"--- b"}},
+      {"run of Ctrl-Z at the line start", "\r\n\x1A\x1A\x1A--- b", {"--- b"}},
+      {"long run of Ctrl-Z at the line start", "\r\n" + std::string(40, '\x1A') + "--- b\r\n", {"--- b"}},
+      {"Ctrl-Z at the line start after a lone LF", "\n\x1A--- b", {"--- b"}},
+      {"Ctrl-Z at the line start after a lone CR", "\r\x1A\x1A--- b", {"--- b"}},
+      {"Ctrl-Z after the line's text is text", "\ra\x1A--- b\r\na\x1A\x1A---\r\n", {}},
+      {"Ctrl-Z ending a line, then at a line start", "\x1A\r\n\x1A---", {"---"}},
+      {"line of Ctrl-Z only", "\r\n\x1A\x1A\n--- b", {"--- b"}},
+      {"header after the end line and a mark", "\r\n--- 14/06 20:09 end of chat\r\n\x1A--- 15/06 08:00 Chat\r\n\x1A",
+       {"--- 14/06 20:09 end of chat", "--- 15/06 08:00 Chat"}},
+      {"Ctrl-Z at the line start, dashes cut by the file end", "\r\n\x1A--", {}},
       {"dashes behind the end mark", "\r---\r\n\x1A\r\n", {"---"}},
       {"dashes cut by the file end", "\r--", {}},
       {"dashes as the last bytes", "\r---", {"---"}},
@@ -218,11 +248,11 @@ TEST(DosTextReader, FindsSeparatorLinesWhereverTheBufferSplitsThem) {
   };
   // Paddings that put each tail at the file start, and across the first and
   // the second fill of the buffer at every offset (the second starts with the
-  // last two bytes of the first).
+  // last byte of the first).
   auto check = [&](std::size_t buffer) {
     SCOPED_TRACE(buffer);
     std::vector<std::size_t> paddings = {0, 1, 2};
-    for (std::size_t base : {buffer, 2 * buffer - 2}) {
+    for (std::size_t base : {buffer, 2 * buffer - 1}) {
       for (std::size_t pad = base - 20; pad <= base + 2; ++pad) paddings.push_back(pad);
     }
     for (const auto& c : kCases) {
@@ -254,9 +284,13 @@ TEST(DosTextReader, PassesOverLinesWhoseFieldDiffersInPlace) {
       {"the file ends inside the field", "\r--- 14/0", "14/06", {}},
       {"a loose day matches a short line", "\r--- 14/6\r\n--- 14/60\r\n--- 14/6", "14/6", {"--- 14/6", "--- 14/6"}},
       {"the line ends inside the field", "\r--- 14/0\r6\r\n", "14/06", {}},
+      {"a lone LF ends the line inside the field", "\r--- 14/0\n6\r\n--- 14/0\n", "14/0", {"--- 14/0", "--- 14/0"}},
       {"the line ends before the field", "\r---\r14/06\r\n", "14/06", {}},
       {"an empty day matches lines ending before it", "\r--- \r\n---\r--- 1\r\n", "", {"--- ", "---"}},
-      {"a lone LF does not start a line", "\n--- 14/06\r\n", "14/06", {}},
+      {"a lone LF starts a line", "\n--- 14/06\n--- 13/06\n", "14/06", {"--- 14/06"}},
+      {"the day's header behind Ctrl-Z", "\r\n--- 14/06 20:09 end\r\n\x1A\x1A--- 15/06 08:00\n", "15/06",
+       {"--- 15/06 08:00"}},
+      {"Ctrl-Z inside a line before dashes", "\ra\x1A--- 14/06\r\n", "14/06", {}},
       {"Ctrl-Z inside the field is text", "\r--- 14/\x1A" "6\r\n--- 14/06", "14/06", {"--- 14/06"}},
       {"the end mark cuts the field", "\r--- 14/0\x1A\r\n", "14/0", {"--- 14/0"}},
       {"a long header keeps 255", "\r--- 14/06 " + std::string(300, 'z') + "\r\n", "14/06",
@@ -354,15 +388,27 @@ TEST(DosTextReader, AFileThatGrowsOrIsCutWhileReadEndsWhereTheFileEnds) {
 TEST(DosTextReader, TheSearchStartsWithTheCurrentPosition) {
   EXPECT_EQ((std::vector<std::string>{"---a", "---b"}), SeparatorLines("---a\r---b"));
   EXPECT_EQ((std::vector<std::string>{"---"}), SeparatorLines("\r\n---"));
-  EXPECT_EQ(std::vector<std::string>{}, SeparatorLines("\n---"));
-  // After a piece of a long line the rest of that line counts as a line.
-  testing::FakeFileSystem fs;
-  fs.AddFile("T.TXT", std::string(255, 'a') + "---rest\r\nnext\r\n");
-  auto file = OpenForReading(fs, "T.TXT");
-  DosTextReader reader(*file, "T.TXT");
-  reader.ReadPiece();
-  ASSERT_TRUE(reader.SkipToLineStartingWith("---"));
-  EXPECT_EQ("---rest", reader.ReadLine().str());
+  EXPECT_EQ((std::vector<std::string>{"---"}), SeparatorLines("\n---"));
+  EXPECT_EQ((std::vector<std::string>{"---a", "---b"}), SeparatorLines("\x1A\x1A---a\n\x1A---b"));
+  // After a piece of a long line the rest of that line counts as a line; a
+  // Ctrl-Z there is inside the line.
+  const struct {
+    std::string rest;
+    const char* found;
+  } kCases[] = {
+      {"---rest\r\nnext\r\n", "---rest"},
+      {"\x1A---rest\r\n---next\r\n", "---next"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.found);
+    testing::FakeFileSystem fs;
+    fs.AddFile("T.TXT", std::string(255, 'a') + c.rest);
+    auto file = OpenForReading(fs, "T.TXT");
+    DosTextReader reader(*file, "T.TXT");
+    reader.ReadPiece();
+    ASSERT_TRUE(reader.SkipToLineStartingWith("---"));
+    EXPECT_EQ(c.found, reader.ReadLine().str());
+  }
 }
 
 // The reference: the file cut into whole lines by the DOS rules, then walked
@@ -387,6 +433,16 @@ class LineModel {
       offset_ = 0;
     }
     return piece;
+  }
+  std::string ReadWholeLine() {
+    std::string line = lines_[line_].substr(offset_);
+    ++line_;
+    offset_ = 0;
+    return line;
+  }
+  // For a prefix without line end bytes.
+  bool NextBytesAre(std::string_view prefix) const {
+    return !AtEnd() && std::string_view(lines_[line_]).substr(offset_).starts_with(prefix);
   }
   bool SkipTo(std::string_view prefix) {
     for (; !AtEnd(); ++line_, offset_ = 0) {
@@ -422,15 +478,23 @@ void CheckAgainstLineModel(InputFile& input, std::string_view bytes, std::uint32
   for (int step = 0; !model.AtEnd() || !reader.AtEnd(); ++step) {
     SCOPED_TRACE(step);
     ASSERT_EQ(model.AtEnd(), reader.AtEnd());
-    std::size_t roll = below(10);
+    std::size_t roll = below(12);
     if (roll < 3) {
       ASSERT_EQ(model.SkipTo("---"), reader.SkipToLineStartingWith("---"));
     } else if (roll < 6) {
       ASSERT_EQ(model.SkipTo("---", {4, 5}, day), reader.SkipToLineStartingWith("---", {4, 5}, day));
-    } else if (roll < 9) {
+    } else if (roll < 8) {
       ASSERT_EQ(model.ReadLine(), reader.ReadLine().str());
-    } else {
+    } else if (roll < 9) {
       ASSERT_EQ(model.ReadPiece(), reader.ReadPiece().str());
+    } else if (roll < 10) {
+      ASSERT_EQ(model.NextBytesAre("---"), reader.NextBytesAre("---"));
+    } else {
+      std::string_view line;
+      ASSERT_EQ(!model.AtEnd(), reader.ReadWholeLine(&line));
+      if (!model.AtEnd()) {
+        ASSERT_EQ(model.ReadWholeLine(), line);
+      }
     }
   }
 }
@@ -442,7 +506,8 @@ void CheckAgainstLineModel(InputFile& input, std::string_view bytes, std::uint32
 TEST(DosTextReader, BulkSearchAgreesWithLineByLineReading) {
   const std::vector<std::string> kTokens = {"---",    "-",      "--",    "\r",   "\n",      "\r\n",  "\r\n",
                                             "a",      "text ",  "--- x", "--- ", "--- 14/06", "14/06", "--- 14/0",
-                                            "--- 14", "--- 14/6", "--- 13/06 ", "\r\n--- 14/06 12:00 Chat"};
+                                            "--- 14", "--- 14/6", "--- 13/06 ", "\r\n--- 14/06 12:00 Chat",
+                                            "\n\r", "\n--- 14/06 12:00", "\r\n\x1A", "\n\x1A\x1A---"};
   const std::vector<std::size_t> kBufferSizes = {64, 1000, DosTextReader::kBufferSize};
   std::mt19937 random(20261216);
   auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
@@ -513,29 +578,74 @@ TEST(DosTextReader, CtrlZIsTextUnlessOnlyTheEndMarkFollowsWhereverItFalls) {
 
 TEST(DosTextReader, NextBytesAreLooksWithoutConsuming) {
   testing::FakeFileSystem fs;
-  fs.AddFile("T.TXT", "--x\r\n--- a\r\n--");
+  fs.AddFile("T.TXT", "--x\r\n--- a\n\x1A\x1A--- b\r\n--");
   auto file = OpenForReading(fs, "T.TXT");
   DosTextReader reader(*file, "T.TXT");
   EXPECT_FALSE(reader.NextBytesAre("---"));
   EXPECT_EQ("--x", reader.ReadLine().str());
   EXPECT_TRUE(reader.NextBytesAre("---"));
   EXPECT_EQ("--- a", reader.ReadLine().str());
+  EXPECT_TRUE(reader.NextBytesAre("---"));  // behind the line's Ctrl-Z bytes
+  EXPECT_EQ("--- b", reader.ReadLine().str());
   EXPECT_FALSE(reader.NextBytesAre("---"));  // the file ends first
   EXPECT_EQ("--", reader.ReadLine().str());
 }
 
-TEST(DosTextReader, PiecesTellWhereTheLineEnds) {
+// Byte by byte the file is what the lines show: their Ctrl-Z bytes at a line
+// start are not there, line ends are.
+TEST(DosTextReader, PeekAndSkipPassOverCtrlZAtLineStartsOnly) {
   testing::FakeFileSystem fs;
-  fs.AddFile("T.TXT", std::string(255, 'a') + "\r\n" + std::string(256, 'b') + "\r\n\r\nz");
+  fs.AddFile("T.TXT", "\x1A" "A\r\n\x1A\x1A" "B\nC\x1A" "D\r\x1A" "E\r\n\x1A");
   auto file = OpenForReading(fs, "T.TXT");
   DosTextReader reader(*file, "T.TXT");
-  const std::vector<std::pair<std::size_t, bool>> kPieces = {{255, true}, {255, false}, {1, true}, {0, true}, {1, true}};
-  for (const auto& [size, done] : kPieces) {
-    bool line_done = !done;
-    EXPECT_EQ(size, reader.ReadPiece(&line_done).size());
-    EXPECT_EQ(done, line_done);
+  std::string bytes;
+  for (int c = reader.Peek(); c >= 0; c = reader.Peek()) {
+    bytes += static_cast<char>(c);
+    reader.Skip();
   }
+  EXPECT_EQ("A\r\nB\nC\x1A" "D\rE\r\n", bytes);
   EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST(DosTextReader, PiecesTellWhereTheLineEnds) {
+  const std::vector<std::pair<std::size_t, bool>> kPieces = {{255, true}, {255, false}, {1, true}, {0, true}, {1, true}};
+  const std::string a255(255, 'a');
+  const std::string b256(256, 'b');
+  for (const std::string& bytes : {a255 + "\r\n" + b256 + "\r\n\r\nz", a255 + "\n" + b256 + "\n\x1A\x1A\r\n\x1Az"}) {
+    SCOPED_TRACE(::testing::PrintToString(bytes.substr(bytes.size() - 8)));
+    testing::FakeFileSystem fs;
+    fs.AddFile("T.TXT", bytes);
+    auto file = OpenForReading(fs, "T.TXT");
+    DosTextReader reader(*file, "T.TXT");
+    for (const auto& [size, done] : kPieces) {
+      bool line_done = !done;
+      EXPECT_EQ(size, reader.ReadPiece(&line_done).size());
+      EXPECT_EQ(done, line_done);
+    }
+    EXPECT_TRUE(reader.AtEnd());
+  }
+}
+
+// Lines longer than the buffer, and line ends at every offset of it: the
+// line end's CR last in the buffer and its LF in the next read among them.
+TEST(DosTextReader, WholeLinesComeWholeHoweverLong) {
+  const std::size_t kBuffer = 64;
+  const std::string long_line(3 * kBuffer + 5, 'w');
+  for (std::size_t pad = 0; pad <= kBuffer + 2; ++pad) {
+    SCOPED_TRACE(pad);
+    const std::string first(pad, 'p');
+    const std::vector<std::string> expected = {first, "x", long_line, "", "last"};
+    testing::FakeFileSystem fs;
+    fs.AddFile("T.TXT", "\x1A" + first + "\r\nx\r\n" + long_line + "\n\r\x1A\x1A" + "last\x1A\r\n");
+    auto file = OpenForReading(fs, "T.TXT");
+    DosTextReader reader(*file, "T.TXT", kBuffer);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.ReadWholeLine(&line)) lines.emplace_back(line);
+    EXPECT_EQ(expected, lines);
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_FALSE(reader.ReadWholeLine(&line));
+  }
 }
 
 TEST(DosTextReader, ReadFailureIsAnIoStopNamingThePath) {

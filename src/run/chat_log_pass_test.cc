@@ -268,6 +268,21 @@ TEST_F(ChatLogPassTest, EveryChatEndsAtTheNextSeparatorLine) {
                  "--- 14/06 10:00 Chat with: Boris, 2:5020/3", "x", "[S]", "after \x1A it"}) +
            "\x1A",
        {{"Boris", "2:5020/3", {"after \x1A it"}}}},
+      {"LF line ends",
+       "--- 14/06 09:15 Chat with: Pavel, 2:5020/2\n * requested\n[S]\nmorning\n[Pavel]\nthe nodelist\n"
+       "--- 14/06 09:20 end of chat\n--- 14/06 12:30 Chat with: Olga, 2:5020/3\n[Olga]\naway?\n--- 14/06 12:34 end\n",
+       {{"Pavel", "2:5020/2", {"morning", "[Pavel]", "the nodelist"}}, {"Olga", "2:5020/3", {"away?"}}}},
+      {"line ends mixed, a line of Ctrl-Z among them",
+       "--- 14/06 09:15 Chat with: Pavel, 2:5020/2\r\nx\r[S]\na\rb\n\x1A\r\n\x1A" "c\n\r\n--- 14/06 09:20 end of chat\n\r",
+       {{"Pavel", "2:5020/2", {"a", "b", "", "c", ""}}}},
+      {"header behind Ctrl-Z after the end line",
+       DosLines({"--- 13/06 20:00 Chat with: Anna, 2:5020/2", "[Anna]", "old", "--- 13/06 20:09 end of chat"}) + "\x1A" +
+           DosLines({"--- 14/06 08:00 Chat with: Boris, 2:5020/3", "[Boris]", "are you there?"}) + "\x1A",
+       {{"Boris", "2:5020/3", {"are you there?"}}}},
+      {"caller's block cut by a header behind Ctrl-Z",
+       DosLines({"--- 14/06 12:30 Chat with: Olga, 2:5020/3", "[Olga]", "one"}) + "\x1A\x1A" +
+           DosLines({"--- 14/06 20:05 Chat with: Irina, 2:5020/4", "[Irina]", "two", "[S]", "--- 14/06 20:09 end"}),
+       {{"Olga", "2:5020/3", {"one"}}, {"Irina", "2:5020/4", {"two"}}}},
       {"NUL in a line and in the name",
        DosLines({std::string("--- 14/06 10:00 Chat with: An\0na, 2:5020/2", 42), std::string("[An\0na]", 7),
                  std::string("a\0b", 3), "--- 14/06 10:05 end"}),

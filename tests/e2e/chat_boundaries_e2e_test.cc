@@ -1,8 +1,10 @@
 // The example node's chat log as real nodes leave it: an end line lost, a
-// caller who typed alone, line noise, a long line, a read-only lastread.
+// caller who typed alone, line noise, a long line, a read-only lastread, LF
+// line ends, a line appended after an end mark.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,50 @@ TEST(ChatBoundariesE2E, LongLineAndNulOfABufferedChatAndAReadOnlyLastread) {
   EXPECT_NE(std::string::npos, olga.find("\r\nHi Sergey, you?seem to be away.\r\n"));
   EXPECT_NE(std::string::npos, olga.find("\r\n" + std::string(255, 'L') + "\r\n" + std::string(48, 'M') +
                                          "\r\nThanks!\r\n"));
+}
+
+// The messages a run for `day` posts from the example node's chat log as
+// `change` leaves it: each file of the inbound folder by name.
+std::map<std::string, std::string> PostedFrom(std::string (*change)(const std::string& log), const char* day) {
+  TempDir dir;
+  CopyTree(std::string(WFY_SOURCE_DIR) + "/examples/node", dir / "c");
+  WriteFile(dir / "c/TMAIL/CHAT.LOG", change(ReadFile(dir / "c/TMAIL/CHAT.LOG")));
+  RunResult run = RunWfy(dir.path(), {"C:\\TMAIL\\T-MAIL.CTL", day}, {{"LC_ALL", "C"}, {"WFY_DRIVE_C", dir / "c"}});
+  EXPECT_EQ(0, run.exit_status) << run.out << run.err;
+  std::map<std::string, std::string> files;
+  for (const std::string& name : ListDir(dir / "c/TMAIL/NETMAIL")) {
+    files[name] = ReadFile(dir / ("c/TMAIL/NETMAIL/" + name));
+  }
+  return files;
+}
+
+TEST(ChatBoundariesE2E, LfLineEndsAndACtrlZBeforeAHeaderPostWhatTheDosLogPosts) {
+  const struct {
+    const char* name;
+    std::string (*change)(const std::string& log);
+  } kCases[] = {
+      {"LF line ends",
+       [](const std::string& log) {
+         std::string lf;
+         for (char c : log) {
+           if (c != '\r') lf += c;
+         }
+         return lf;
+       }},
+      {"Ctrl-Z at the start of the 15/06 header",
+       [](const std::string& log) {
+         return Replaced(log, "--- 14/06 20:09 end of chat\r\n", "--- 14/06 20:09 end of chat\r\n\x1A");
+       }},
+  };
+  for (const char* day : {"14/06", "15/06"}) {
+    SCOPED_TRACE(day);
+    const std::map<std::string, std::string> expected = PostedFrom([](const std::string& log) { return log; }, day);
+    ASSERT_TRUE(expected.contains("1.msg"));
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(expected, PostedFrom(c.change, day));
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Chat logs as real nodes leave them: chats cut short without their end line,
-// lost bracket lines, lines run together, line noise and long lines. Every
+// lost bracket lines, lines run together, line noise, long lines, LF line
+// ends from a Unix tool and lines appended after an editor's end mark. Every
 // chat the rules post is posted once, under its own name, with its own text
 // only, and nothing else is posted.
 #include <gtest/gtest.h>
@@ -127,6 +128,10 @@ class LogGenerator {
         }
       }
       if (Chance(0.05)) line.end = "\r";
+      else if (Chance(0.1)) line.end = "\n";
+      else if (Chance(0.02)) line.end = "\n\r";  // LF CR: an empty line after it
+      // A program appended this line after the end mark an editor left.
+      if (Chance(0.04)) line.text.insert(0, static_cast<std::size_t>(Between(1, 3)), '\x1A');
       out.push_back(std::move(line));
     }
     if (!out.empty() && Chance(0.3)) out.back().end.clear();

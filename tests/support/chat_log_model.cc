@@ -1,5 +1,6 @@
 #include "support/chat_log_model.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "netmail/msg_header.h"
@@ -14,11 +15,13 @@ std::vector<std::string> DosTextLines(std::string_view bytes) {
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    std::size_t cr = bytes.find('\r', at);
-    if (cr == std::string_view::npos) cr = bytes.size();
-    lines.emplace_back(bytes.substr(at, cr - at));
-    at = cr + 1;
-    if (at < bytes.size() && bytes[at] == '\n') ++at;
+    std::size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(at, end - at);
+    line.remove_prefix(std::min(line.find_first_not_of('\x1A'), line.size()));
+    lines.emplace_back(line);
+    at = end + 1;
+    if (end < bytes.size() && bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
   }
   return lines;
 }

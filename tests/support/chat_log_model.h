@@ -10,9 +10,10 @@
 
 namespace wfy::testing {
 
-/// The lines of a DOS text file, whole however long: a line ends at CR (an
-/// LF right after it belongs to the line end), and the file ends at a Ctrl-Z
-/// that only Ctrl-Z, CR and LF bytes follow.
+/// The lines of a DOS text file, whole however long: a line ends at CR LF, at
+/// a CR alone and at an LF alone, Ctrl-Z bytes at a line's start are not part
+/// of it, and the file ends at a Ctrl-Z that only Ctrl-Z, CR and LF bytes
+/// follow.
 std::vector<std::string> DosTextLines(std::string_view bytes);
 
 /// How one transcript line goes into a message: pieces of at most 255 bytes
