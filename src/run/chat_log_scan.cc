@@ -38,8 +38,7 @@ ChatLogScan::ChatLogScan(const ChatRules& rules, platform::DosTextReader& log, T
     : rules_(rules), log_(log), transcripts_(transcripts) {}
 
 void ChatLogScan::ReadLine() {
-  line_.clear();
-  for (bool done = false; !done;) line_ += log_.ReadPiece(&done).view();
+  if (!log_.ReadWholeLine(&line_)) line_ = {};
   if (fingerprinting_) {
     fingerprint_.Add(line_);
     fingerprint_.EndLine();
@@ -68,9 +67,12 @@ void ChatLogScan::ScanAll(const YearDays& days, std::vector<std::uint16_t>* head
   while (log_.SkipToLineStartingWith(kSeparator)) {
     fingerprinting_ = false;
     ReadLine();
-    const ShortText head(line_);
-    if (!IsChatHeader(head, rules_.ignore_suffix)) continue;
-    const int day = dates::LeapYearDay(head.Sub(kHeaderDate.at, kHeaderDate.length).view());
+    // Every header counts for the years, so each "---" line is judged; in
+    // place, as IsChatHeader judges a line's first 255 bytes.
+    const std::string_view head = line_.substr(0, ShortText::kMaxLength);
+    if (!head.starts_with(kSeparator) || head.ends_with(rules_.ignore_suffix.view())) continue;
+    const int day = dates::LeapYearDay(head.size() > kHeaderDate.at ? head.substr(kHeaderDate.at, kHeaderDate.length)
+                                                                     : std::string_view());
     header_days->push_back(static_cast<std::uint16_t>(day));
     ScannedChat scanned;
     scanned.header = headers_++;

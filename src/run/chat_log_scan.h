@@ -89,7 +89,8 @@ class ChatLogScan {
  private:
   /// Judges the chat whose header was just read.
   void JudgeChat(ScannedChat& chat, bool fingerprint, const std::function<bool(const ScannedChat&)>& keep);
-  /// Reads the next line whole into `line_`, adding it to the fingerprint.
+  /// Reads the next line whole into `line_`, adding it to the fingerprint
+  /// when one is being made.
   void ReadLine();
   /// The content test: true when the first line that is neither empty nor a
   /// note begins with `end_marker`, or the log ends first. A "---" line
@@ -100,7 +101,7 @@ class ChatLogScan {
   ChatRules rules_;
   platform::DosTextReader& log_;
   TranscriptStore& transcripts_;
-  std::string line_;
+  std::string_view line_;  // valid until the next read from the log
   bool fingerprinting_ = false;
   ChatFingerprint fingerprint_;
   std::string chat_lines_;       // the current chat's transcript lines

@@ -146,10 +146,8 @@ SentLedger::ReadOutcome SentLedger::Read(platform::DosTextReader& text) {
   Clear();
   ReadOutcome outcome;
   bool format_seen = false;
-  std::string line;
-  for (std::size_t number = 1; !text.AtEnd(); ++number) {
-    line.clear();
-    for (bool done = false; !done;) line += text.ReadPiece(&done).view();
+  std::string_view line;
+  for (std::size_t number = 1; text.ReadWholeLine(&line); ++number) {
     if (!ReadLine(line, &format_seen, &outcome)) {
       if (outcome.result == ReadResult::kDamaged) outcome.line = number;
       Clear();
