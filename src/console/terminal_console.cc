@@ -1,6 +1,7 @@
 #include "console/terminal_console.h"
 
 #include "platform/interruption.h"
+#include "platform/io_failure.h"
 
 namespace wfy::console {
 namespace {
@@ -125,7 +126,7 @@ void TerminalConsole::ReportIoFailure(std::string_view line) {
     }
     Write(line);
     WriteLineEnd();
-  } catch (...) {
+  } catch (const platform::IoFailure&) {
     // The terminal is what failed; there is nowhere else to show the line.
   }
 }
@@ -157,7 +158,7 @@ void TerminalConsole::Finish() {
   }
   try {
     Send(out);
-  } catch (...) {
+  } catch (const platform::IoFailure&) {
     // Nothing more can be done for a terminal that takes no bytes.
   }
 }

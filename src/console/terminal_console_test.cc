@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/interruption.h"
+#include "platform/io_failure.h"
 #include "support/interruption_scope.h"
 
 namespace wfy::console {
@@ -425,14 +426,27 @@ TEST(TerminalConsole, FailingTerminalDoesNotThrowFromReportOrFinish) {
   bool fail = false;
   TerminalConsole console(
       [&](std::string_view) {
-        if (fail) throw std::runtime_error("terminal gone");
+        if (fail) throw platform::IoFailure(platform::DosError::kDiskWriteError, "writing", "standard output");
       },
       GlyphTable::PassThrough(), true);
   console.ResetScreen();
   fail = true;
-  EXPECT_THROW(console.Write("x"), std::runtime_error);
+  EXPECT_THROW(console.Write("x"), platform::IoFailure);
   EXPECT_NO_THROW(console.ReportIoFailure("I/O error 101 (disk write error) writing standard output"));
   EXPECT_NO_THROW(console.Finish());
+}
+
+// Only a terminal that takes no bytes is given up on: a signal that a write
+// throws (the host's sink checks for one) ends the run.
+TEST(TerminalConsole, InterruptionWhileReportingGoesOn) {
+  testing::InterruptionScope interruption;
+  TerminalConsole console(
+      [](std::string_view) {
+        platform::SimulateInterruption(SIGHUP);
+        platform::CheckInterrupted();
+      },
+      GlyphTable::PassThrough(), true);
+  EXPECT_THROW(console.ReportIoFailure("I/O error 5 (access denied) creating C:\\3.msg"), platform::Interrupted);
 }
 
 }  // namespace

@@ -74,12 +74,13 @@ class Reporter {
   /// Nothing when the log is not open.
   void CloseLog();
   /// Flushes the log to disk and closes it without writing to it, when it is
-  /// still open (after an I/O stop). Never throws: the run already ends with a
-  /// failure of its own.
+  /// still open (after an I/O stop). Their failures are ignored: the run
+  /// already ends with a failure of its own.
   void ReleaseLog();
   /// Ends the log of a run interrupted by `signal`: one line saying so (on
-  /// a line of its own), then the closing lines. Never throws: a log that
-  /// fails now cannot be helped, and the exit status tells anyway.
+  /// a line of its own), then the closing lines. Called once the run is
+  /// ending, when no check throws; a log that fails now (IoFailure) cannot be
+  /// helped and is let go, and the exit status tells anyway.
   void LogInterruption(int signal);
 
   /// Records that a message the run should have written was not; `line` is

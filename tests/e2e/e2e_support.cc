@@ -177,6 +177,11 @@ pid_t StartWfy(const std::string& dir, const std::vector<std::string>& args,
   return pid;
 }
 
+pid_t StartWfyWith(const std::string& dir, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, int out, int err) {
+  return Spawn(dir, args, env, out, err, {});
+}
+
 int WaitForWfy(pid_t pid) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;

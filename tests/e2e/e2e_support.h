@@ -60,6 +60,12 @@ RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
 pid_t StartWfy(const std::string& dir, const std::vector<std::string>& args,
                const std::map<std::string, std::string>& env = {});
 
+/// Starts the built program in `dir` with `out` and `err` as its standard
+/// output and error, without waiting for it; the caller closes its own
+/// copies. Returns its pid.
+pid_t StartWfyWith(const std::string& dir, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, int out, int err);
+
 /// Waits for a started program: its exit status, or 1000 + the signal that
 /// killed it.
 int WaitForWfy(pid_t pid);
