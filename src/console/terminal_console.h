@@ -38,8 +38,9 @@ class TerminalConsole : public Console {
   /// Nothing: the line is on the terminal already.
   void CopyToStandardError(std::string_view) override {}
   /// Shows the cursor, resets the colours and leaves the cursor at the start
-  /// of the row below the lowest row in use; a terminal that takes no bytes
-  /// is given up on. Later calls do nothing. The run is ending from here on
+  /// of the row below the lowest row in use, after drawing the whole screen
+  /// again when the process was continued after a stop (TakeContinued) or a
+  /// repaint was cut short; a terminal that takes no bytes is given up on. Later calls do nothing. The run is ending from here on
   /// (MarkRunEnding): a signal no longer breaks this off, so nothing but a
   /// lack of memory can throw.
   void Finish() override;

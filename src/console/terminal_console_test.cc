@@ -320,6 +320,38 @@ TEST_F(TerminalConsoleTest, RedrawAfterAContinueShowsTheWholeScreenAgain) {
   EXPECT_EQ(sent, out_.size());
 }
 
+// A continue that comes once the run is ending is seen by no check: the end
+// itself draws the screen again before it gives the terminal back.
+TEST_F(TerminalConsoleTest, ContinueOnceTheRunIsEndingIsDrawnAtTheEnd) {
+  TerminalConsole console = MakeConsole(true);
+  DriveARun(console, true);
+  platform::MarkRunEnding();
+  terminal_.Play("\x1b[0m\x1b[?25h\x1b[24;1H\r\n[1]+  Stopped                 wfy\r\n$ fg\r\nwfy\r\n");
+  platform::RecordContinued();
+  console.Finish();
+  PlayNew();
+  ExpectTerminalShows(console.screen(), true);
+  ExpectGivenBackBelowTheScreen();
+}
+
+// A stopped job whose terminal closes gets SIGHUP and SIGCONT: the end that
+// would draw the screen again finds the terminal gone and gives it up.
+TEST(TerminalConsole, ContinueAfterTheTerminalIsGoneDoesNotThrowFromFinish) {
+  bool gone = false;
+  TerminalConsole console(
+      [&](std::string_view) {
+        if (gone) throw platform::IoFailure(platform::DosError::kDiskWriteError, "writing", "standard output");
+      },
+      GlyphTable::PassThrough(), true);
+  console.ResetScreen();
+  console.Write("Done!");
+  platform::MarkRunEnding();
+  gone = true;
+  platform::RecordContinued();
+  EXPECT_NO_THROW(console.Finish());
+  EXPECT_FALSE(platform::TakeContinued()) << "the continue was not seen";
+}
+
 TEST(TerminalConsole, RedrawAskedForWhileSendingWaitsForTheSendToEnd) {
   std::string out;
   TerminalConsole* self = nullptr;
