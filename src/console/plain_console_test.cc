@@ -7,6 +7,7 @@
 
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
+#include "support/cp866_tables.h"
 #include "support/interruption_scope.h"
 
 namespace wfy::console {
@@ -61,7 +62,7 @@ TEST(PlainConsole, ConvertsToUtf8WhenAsked) {
   PlainConsole console([&](std::string_view bytes) { out += bytes; }, [](std::string_view) {},
                        GlyphTable::Utf8(), PlainConsole::Output::kTerminal);
   console.Write("\x80\xB3");
-  EXPECT_EQ(HasCp866Converter() ? "\xD0\x90\xE2\x94\x82" : "??", out);
+  EXPECT_EQ(testing::SystemHasCp866Tables() ? "\xD0\x90\xE2\x94\x82" : "??", out);
 }
 
 TEST(PlainConsole, ReportIoFailureSwallowsAFailingStandardError) {
