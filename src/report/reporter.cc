@@ -7,6 +7,7 @@
 #include "platform/dos_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
+#include "text/number_text.h"
 #include "text/product.h"
 
 namespace wfy::report {
@@ -60,11 +61,16 @@ void Reporter::AttachLog(std::unique_ptr<platform::OutputFile> log, const ShortT
 
 void Reporter::SetTextColor(int colour) { console_.SetTextColor(colour); }
 void Reporter::SetBackgroundColor(int colour) { console_.SetBackgroundColor(colour); }
-void Reporter::WriteScreen(const ShortText& text) { console_.Write(text.view()); }
+void Reporter::WriteScreen(const ShortText& text) {
+  console_.Write(text.view());
+  if (!text.empty()) screen_line_open_ = true;
+}
 
 void Reporter::WriteLineScreen(const ShortText& text) {
   console_.Write(text.view());
   console_.WriteLineEnd();
+  screen_line_open_ = false;
+  WriteWaitingNotes();
 }
 
 void Reporter::WriteLogBytes(std::string_view bytes) {
@@ -78,6 +84,7 @@ void Reporter::WriteLog(const ShortText& text) { WriteLogBytes(text.view()); }
 void Reporter::WriteLineLog(const ShortText& text) {
   // One write per line, so that a line is never left half in the file.
   WriteLogBytes(text.str() + std::string(platform::kLineEnd));
+  WriteWaitingNotes();
 }
 
 void Reporter::WriteBoth(const ShortText& text) {
@@ -145,6 +152,22 @@ void Reporter::LogInterruption(int signal) {
 void Reporter::NoteMessageNotWritten(std::string_view line) {
   message_not_written_ = true;
   console_.CopyToStandardError(line);
+}
+
+void Reporter::NoteUnreadableLastRead(const ShortText& lastread, std::uint16_t highest) {
+  waiting_notes_.push_back("Cannot read " + lastread + "! New messages go above " + text::IntText(highest) +
+                           ", the highest message number in the folder.");
+  WriteWaitingNotes();
+}
+
+void Reporter::WriteWaitingNotes() {
+  if (screen_line_open_ || log_line_open_ || waiting_notes_.empty()) return;
+  std::vector<ShortText> notes = std::move(waiting_notes_);
+  waiting_notes_.clear();
+  for (const ShortText& note : notes) {
+    WriteLineBoth(note);
+    console_.CopyToStandardError(note.view());
+  }
 }
 
 void Reporter::EndRun(StopCause cause) {

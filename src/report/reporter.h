@@ -2,8 +2,10 @@
 #ifndef WFY_REPORT_REPORTER_H_
 #define WFY_REPORT_REPORTER_H_
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "console/console.h"
@@ -86,17 +88,30 @@ class Reporter {
   /// Records that a message the run should have written was not; `line` is
   /// its whole screen line, which a scheduler must see.
   void NoteMessageNotWritten(std::string_view line);
+  /// Tells that the mail folder's `lastread` is there but could not be read,
+  /// and that its messages were numbered above `highest`, the highest message
+  /// number in the folder, instead: one line on the screen and in the log
+  /// (and on standard error when standard output is not a terminal). While a
+  /// line is being written (a "Creating MSG [...]... " waiting for its
+  /// outcome) the note waits, and follows as soon as that line has ended on
+  /// the screen and in the log.
+  void NoteUnreadableLastRead(const ShortText& lastread, std::uint16_t highest);
   bool message_not_written() const { return message_not_written_; }
 
  private:
   [[noreturn]] void EndRun(StopCause cause);
   void WriteLogBytes(std::string_view bytes);
+  /// Writes the notes that waited for the screen's and the log's lines to
+  /// end, once both have.
+  void WriteWaitingNotes();
 
   console::Console& console_;
   platform::Clock& clock_;
   std::unique_ptr<platform::OutputFile> log_;
   ShortText log_path_;
   bool log_line_open_ = false;  // the last log write did not end a line
+  bool screen_line_open_ = false;  // text went to the screen after its last line end
+  std::vector<ShortText> waiting_notes_;
   bool message_not_written_ = false;
 };
 
