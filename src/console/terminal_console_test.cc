@@ -474,7 +474,7 @@ TEST(TerminalConsole, InterruptionWhileReportingGoesOn) {
   testing::InterruptionScope interruption;
   TerminalConsole console(
       [](std::string_view) {
-        platform::SimulateInterruption(SIGHUP);
+        platform::SimulateInterruption(SIGINT);
         platform::CheckInterrupted();
       },
       GlyphTable::PassThrough(), true);
