@@ -18,6 +18,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/expected_version.h"
+
 extern char** environ;
 
 namespace wfy::e2e {
@@ -257,13 +259,18 @@ std::string AfterBanner(const std::string& out) {
 }
 
 std::string BannerScreen() {
-  return " \xB3[-------=\xF0\xB3 Wordferry v6.0. CHAT.LOG -=> NetMail Smart Converter \xB3\xF0=-------]\xB3\n"
+  return std::string(" \xB3[-------=\xF0\xB3 Wordferry v") + testing::kExpectedVersion +
+         ". CHAT.LOG -=> NetMail Smart Converter \xB3\xF0=-------]\xB3\n"
          " \xB3[-------=\xF0\xB3  Chat transcripts for the sysop, straight to NetMail \xB3\xF0=-------]\xB3\n";
 }
 
 std::string SessionHeader() { return "---\r\nToday: ##/##, ##:##:##\r\n"; }
 
-std::string CreationHeader() { return "-=> Wordferry v6.0 <=-\r\n       Log File       \r\n\r\n\r\n"; }
+std::string CreationHeader() {
+  return std::string("-=> Wordferry v") + testing::kExpectedVersion + " <=-\r\n       Log File       \r\n\r\n\r\n";
+}
+
+std::string TearLine() { return std::string("\r\n--- Wordferry v") + testing::kExpectedVersion + "\r\n"; }
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t count = 0;

@@ -108,6 +108,10 @@ std::string SessionHeader();
 /// The creation header of a new log.
 std::string CreationHeader();
 
+/// The tear line that ends every message, with its line ends around it:
+/// "\r\n--- Wordferry v6.0\r\n" for the expected version.
+std::string TearLine();
+
 }  // namespace wfy::e2e
 
 #endif  // WFY_TESTS_E2E_E2E_SUPPORT_H_

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "e2e/e2e_support.h"
+#include "support/expected_version.h"
 #include "support/node_fixture.h"
 
 namespace wfy::e2e {
@@ -170,7 +171,8 @@ TEST(ExitStatusE2E, HelpAndVersionShowOnlyTheirTextAndLeaveNoLog) {
   } kCases[] = {
       {{"--help"}, "Usage: " + program + " <control file> <date> [log file]\n"},
       {{"-h"}, "Usage: " + program + " <control file> <date> [log file]\n"},
-      {{"--version"}, program + " (Wordferry) 6.0\nCopyright (c) 2026 The Wordferry authors\nMIT licence"},
+      {{"--version"},
+       program + " (Wordferry) " + testing::kExpectedVersion + "\nCopyright (c) 2026 The Wordferry authors\nMIT licence"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args[0]);

@@ -159,7 +159,7 @@ TEST(HostEdgesE2EPosix, ProbedFilesAreNeverOpened) {
   }
   EXPECT_EQ(0u, seen["LASTREAD"] & (IN_MODIFY | IN_CLOSE_WRITE)) << "LASTREAD is only read";
   std::string expected_name = device ? "5.msg" : "4.msg";  // the first number that is a free name
-  EXPECT_TRUE(ReadFile(dir / ("NETMAIL/" + expected_name)).ends_with("--- Wordferry v6.0\r\n"));
+  EXPECT_TRUE(ReadFile(dir / ("NETMAIL/" + expected_name)).ends_with(TearLine()));
   if (!device) std::cout << "no device made (no right to): only the FIFO was checked\n";
 }
 
