@@ -1,5 +1,6 @@
 #include "netmail/message_number.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -157,11 +158,14 @@ std::uint16_t MessageNumbers::Next(platform::FileSystem& fs, ShortText& folder) 
       known && !known->lastread_named ? std::optional<std::uint16_t>(0) : ReadLastRead(fs, folder);
   if (!lastread) {
     // Counting it as 0 would fill the gaps below the message the sysop read
-    // last, where his editor takes new messages for read.
-    lastread = Highest(fs, folder);
-    if (tell_unreadable_ && told_unreadable_.insert(FolderKey(folder)).second) {
-      tell_unreadable_(folder + "lastread", *lastread);
+    // last, where his editor takes new messages for read. The folder is
+    // searched once; the run's own messages raise the count (MarkUsed).
+    auto highest = unreadable_highest_.find(FolderKey(folder));
+    if (highest == unreadable_highest_.end()) {
+      highest = unreadable_highest_.emplace(FolderKey(folder), Highest(fs, folder)).first;
+      if (tell_unreadable_) tell_unreadable_(folder + "lastread", highest->second);
     }
+    lastread = highest->second;
   }
   return FreeAbove(fs, folder, *lastread);
 }
@@ -173,8 +177,11 @@ std::uint16_t MessageNumbers::NextAfterTaken(platform::FileSystem& fs, const Sho
 }
 
 void MessageNumbers::MarkUsed(const ShortText& folder, std::uint16_t number) {
-  auto it = folders_.find(FolderKey(folder));
-  if (it != folders_.end()) it->second.state[number] = kUsed;
+  const std::string key = FolderKey(folder);
+  if (auto it = folders_.find(key); it != folders_.end()) it->second.state[number] = kUsed;
+  if (auto it = unreadable_highest_.find(key); it != unreadable_highest_.end()) {
+    it->second = std::max(it->second, number);
+  }
 }
 
 }  // namespace wfy::netmail

@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,15 +47,17 @@ class MessageNumbers {
   /// number) when the lookup fails otherwise or the count wraps to 0. A
   /// lastread that is there but cannot be read counts as the highest message
   /// number in the folder (every "N.msg" in any letter case but a folder),
-  /// so that new messages go above every message there. `folder` is
-  /// normalised to end with exactly one backslash whenever a number is
-  /// returned.
+  /// so that new messages go above every message there: the folder is
+  /// searched for it once, and the numbers the run uses there since raise
+  /// it. `folder` is normalised to end with exactly one backslash whenever a
+  /// number is returned.
   std::uint16_t Next(platform::FileSystem& fs, ShortText& folder);
   /// The next number to try after `taken` turned out to be in use when the
   /// message was put in place; 0 when the count wraps to 0. `folder` ends with
   /// a backslash, as Next leaves it.
   std::uint16_t NextAfterTaken(platform::FileSystem& fs, const ShortText& folder, std::uint16_t taken);
-  /// Records that the run has put a message in place under `number`.
+  /// Records that `number` is in use in the folder: the run has put a message
+  /// in place under it, or found it taken.
   void MarkUsed(const ShortText& folder, std::uint16_t number);
 
  private:
@@ -79,7 +80,9 @@ class MessageNumbers {
 
   std::map<std::string, Folder> folders_;  // by folder text, letter case folded
   UnreadableLastRead tell_unreadable_;
-  std::set<std::string> told_unreadable_;  // folders, as folders_ keys them
+  /// Folders whose lastread cannot be read (keyed as folders_), and the
+  /// number counted in its place.
+  std::map<std::string, std::uint16_t> unreadable_highest_;
 };
 
 }  // namespace wfy::netmail

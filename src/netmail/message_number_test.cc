@@ -176,25 +176,29 @@ TEST(MessageNumbers, GivesWhatTheModelGives) {
 // The run hears once per folder that its lastread cannot be read, with the
 // number counted in its place; a missing or readable one is nothing to tell.
 TEST(MessageNumbers, TellsOnceAFolderWhoseLastreadCannotBeRead) {
-  FakeFileSystem fs;
-  fs.AddFolder("C:\\IN");
-  fs.AddFolder("C:\\IN\\LASTREAD");
-  fs.AddFile("C:\\IN\\4.msg", "");
-  fs.AddFolder("C:\\OUT");
-  fs.AddFile("C:\\OUT\\lastread", Word(1, 0));
-  fs.AddFolder("C:\\NONE");
-  MessageNumbers numbers;
-  std::vector<std::string> told;
-  numbers.OnUnreadableLastRead([&](const ShortText& lastread, std::uint16_t highest) {
-    told.push_back(lastread.str() + " " + std::to_string(highest));
-  });
-  for (const char* text : {"C:\\IN", "C:\\OUT", "C:\\NONE"}) {
-    ShortText folder = text;
-    numbers.MarkUsed(folder, numbers.Next(fs, folder));
+  for (bool listing : {true, false}) {
+    SCOPED_TRACE(listing ? "listed" : "not listable");
+    FakeFileSystem fs;
+    if (!listing) fs.RefuseListing();
+    fs.AddFolder("C:\\IN");
+    fs.AddFolder("C:\\IN\\LASTREAD");
+    fs.AddFile("C:\\IN\\4.msg", "");
+    fs.AddFolder("C:\\OUT");
+    fs.AddFile("C:\\OUT\\lastread", Word(1, 0));
+    fs.AddFolder("C:\\NONE");
+    MessageNumbers numbers;
+    std::vector<std::string> told;
+    numbers.OnUnreadableLastRead([&](const ShortText& lastread, std::uint16_t highest) {
+      told.push_back(lastread.str() + " " + std::to_string(highest));
+    });
+    for (const char* text : {"C:\\IN", "C:\\OUT", "C:\\NONE"}) {
+      ShortText folder = text;
+      numbers.MarkUsed(folder, numbers.Next(fs, folder));
+    }
+    ShortText in = "c:\\in\\";
+    EXPECT_EQ(6, numbers.Next(fs, in)) << "above the message the run put there";
+    EXPECT_EQ(std::vector<std::string>{"C:\\IN\\lastread 4"}, told);
   }
-  ShortText in = "c:\\in\\";
-  EXPECT_EQ(6, numbers.Next(fs, in)) << "above the message the run put there";
-  EXPECT_EQ(std::vector<std::string>{"C:\\IN\\lastread 4"}, told);
 }
 
 TEST(MessageNumbers, NumbersUsedByTheRunAreSkipped) {
