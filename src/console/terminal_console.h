@@ -40,9 +40,10 @@ class TerminalConsole : public Console {
   /// Shows the cursor, resets the colours and leaves the cursor at the start
   /// of the row below the lowest row in use, after drawing the whole screen
   /// again when the process was continued after a stop (TakeContinued) or a
-  /// repaint was cut short; a terminal that takes no bytes is given up on. Later calls do nothing. The run is ending from here on
-  /// (MarkRunEnding): a signal no longer breaks this off, so nothing but a
-  /// lack of memory can throw.
+  /// repaint was cut short; a terminal that takes no bytes is given up on.
+  /// Later calls do nothing. The run is ending from here on (MarkRunEnding):
+  /// a signal no longer breaks this off, so nothing but a lack of memory can
+  /// throw.
   void Finish() override;
   /// Draws the whole screen again with the cursor hidden, as after the
   /// process was stopped (Ctrl-Z) and continued: the shell wrote over it

@@ -172,7 +172,8 @@ TEST(ExitStatusE2E, HelpAndVersionShowOnlyTheirTextAndLeaveNoLog) {
       {{"--help"}, "Usage: " + program + " <control file> <date> [log file]\n"},
       {{"-h"}, "Usage: " + program + " <control file> <date> [log file]\n"},
       {{"--version"},
-       program + " (Wordferry) " + testing::kExpectedVersion + "\nCopyright (c) 2026 The Wordferry authors\nMIT licence"},
+       program + " (Wordferry) " + testing::kExpectedVersion +
+           "\nCopyright (c) 2026 The Wordferry authors\nMIT licence"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args[0]);

@@ -281,7 +281,8 @@ TEST(TerminalE2EPosix, CtrlZGivesTheTerminalBackAndFgDrawsTheScreenAgain) {
   bool redrawn = false;
   for (int i = 0; i < 400 && !redrawn && !PathExists(dir / "status.txt"); ++i) {
     rows = screen.Text();
-    redrawn = !rows.empty() && rows[0].find(std::string("Wordferry v") + testing::kExpectedVersion) != std::string::npos && !screen.Shows("$ fg");
+    redrawn = !rows.empty() && rows[0].find(std::string("Wordferry v") + testing::kExpectedVersion) != std::string::npos &&
+              !screen.Shows("$ fg");
     if (!redrawn) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   EXPECT_TRUE(redrawn) << ::testing::PrintToString(screen.Text());
