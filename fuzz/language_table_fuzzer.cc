@@ -39,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs.AddFile(kLanguagePath, bytes);
 
   wfy::config::LanguageTable table;
-  wfy::config::ResetLanguageTable(table);
   std::uint16_t count = wfy::config::LoadLanguageFile(table, fs, kLanguagePath);
   std::vector<std::size_t> starts = TextStarts(bytes);
   std::size_t expected_count = starts.empty() ? 0 : starts.size() - 1;

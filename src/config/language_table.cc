@@ -13,8 +13,6 @@ constexpr std::size_t kMaxBlock = 65535;
 
 }  // namespace
 
-void ResetLanguageTable(LanguageTable& table) { table = LanguageTable(); }
-
 void FreeLanguageFile(LanguageTable& table) {
   table.block = std::string();
   table.offsets = std::vector<std::uint16_t>();

@@ -12,16 +12,14 @@
 namespace wfy::config {
 
 /// The texts of one language file. Text 1 starts at the first byte, text k one
-/// past the (k-1)-th counted NUL. Empty: no block, no offsets, count and size 0.
+/// past the (k-1)-th counted NUL. A table as constructed is empty: no block,
+/// no offsets, count and size 0.
 struct LanguageTable {
   std::string block;                   // the whole file, as read
   std::uint32_t size = 0;              // its length in bytes
   std::vector<std::uint16_t> offsets;  // start of text k at index k - 1; count + 1 entries
   std::uint16_t count = 0;             // texts, one per counted NUL
 };
-
-/// Makes the table empty; called once at start-up.
-void ResetLanguageTable(LanguageTable& table);
 
 /// Replaces the table with the texts of the file at `path` and returns their
 /// number. Only NULs among the first (size - 2) bytes count, bounded as a

@@ -19,8 +19,6 @@ constexpr char kLng[] = "C:\\FIDO\\t-mail.lng";
 
 class LanguageTableTest : public ::testing::Test {
  protected:
-  LanguageTableTest() { ResetLanguageTable(table_); }
-
   std::uint16_t Load(const std::string& bytes) {
     fs_.AddFile(kLng, bytes);
     return LoadLanguageFile(table_, fs_, kLng);

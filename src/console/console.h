@@ -28,7 +28,9 @@ class Console {
   /// Takes a line already written to the screen that a scheduler must not
   /// miss (a stop, a message not written). When standard output is not a
   /// terminal it goes to standard error as well, since a scheduler often
-  /// drops standard output. Never throws.
+  /// drops standard output. A failed write there is ignored; an interruption
+  /// that arrives while it waits goes on (platform::Interrupted), so that
+  /// the run ends by it.
   virtual void CopyToStandardError(std::string_view line) = 0;
   /// Leaves the terminal usable: cursor shown, colours reset, prompt below.
   virtual void Finish() = 0;

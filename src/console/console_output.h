@@ -35,9 +35,6 @@ class GlyphTable {
   std::array<std::string, 256> glyphs_;
 };
 
-/// True when the system converts from code page 866 (iconv on POSIX).
-bool HasCp866Converter();
-
 /// True for the names a C library gives the UTF-8 character set.
 bool IsUtf8Codeset(std::string_view codeset);
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/cp866_tables.h"
+
 namespace wfy::console {
 namespace {
 
@@ -29,7 +31,7 @@ TEST(GlyphTable, PassThroughKeepsCodePageBytes) {
 }
 
 TEST(GlyphTable, Utf8ConvertsCodePage866) {
-  if (!HasCp866Converter()) GTEST_SKIP() << "iconv has no code page 866 here";
+  if (!testing::SystemHasCp866Tables()) GTEST_SKIP() << "the system has no code page 866 tables";
   const struct {
     const char* name;
     unsigned char byte;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/io_failure.h"
+
 namespace wfy::console {
 
 PlainConsole::PlainConsole(ConsoleSink out, ConsoleSink errors, GlyphTable glyphs, Output output)
@@ -28,8 +30,9 @@ void PlainConsole::WriteError(std::string_view line) {
   bytes += "\n";
   try {
     errors_(bytes);
-  } catch (...) {
-    // Standard error is gone too; the exit status still tells.
+  } catch (const platform::IoFailure&) {
+    // Standard error is gone too; the exit status still tells. An
+    // interruption goes on: the run must end by it, not go on to "Done!".
   }
 }
 

@@ -28,15 +28,16 @@ class PlainConsole : public Console {
   void GotoXY(int, int) override {}
   void Write(std::string_view text) override;
   void WriteLineEnd() override;
-  /// Never throws.
+  /// A failure to write it is ignored; an interruption goes on.
   void ReportIoFailure(std::string_view line) override;
   /// Standard error receives the line only when standard output is not a
-  /// terminal. Never throws.
+  /// terminal. A failure to write it is ignored; an interruption goes on.
   void CopyToStandardError(std::string_view line) override;
   void Finish() override {}
 
  private:
-  /// The line and a line end to standard error; a failure there is ignored.
+  /// The line and a line end to standard error; an I/O failure there is
+  /// ignored, an interruption (the sink waited for room) goes on.
   void WriteError(std::string_view line);
 
   ConsoleSink out_;

@@ -1,9 +1,14 @@
 #include "console/plain_console.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
-#include <stdexcept>
 #include <string>
+
+#include "platform/interruption.h"
+#include "platform/io_failure.h"
+#include "support/cp866_tables.h"
+#include "support/interruption_scope.h"
 
 namespace wfy::console {
 namespace {
@@ -57,14 +62,46 @@ TEST(PlainConsole, ConvertsToUtf8WhenAsked) {
   PlainConsole console([&](std::string_view bytes) { out += bytes; }, [](std::string_view) {},
                        GlyphTable::Utf8(), PlainConsole::Output::kTerminal);
   console.Write("\x80\xB3");
-  EXPECT_EQ(HasCp866Converter() ? "\xD0\x90\xE2\x94\x82" : "??", out);
+  EXPECT_EQ(testing::SystemHasCp866Tables() ? "\xD0\x90\xE2\x94\x82" : "??", out);
 }
 
 TEST(PlainConsole, ReportIoFailureSwallowsAFailingStandardError) {
-  PlainConsole console([](std::string_view) {}, [](std::string_view) { throw std::runtime_error("gone"); },
+  PlainConsole console([](std::string_view) {},
+                       [](std::string_view) {
+                         throw platform::IoFailure(platform::DosError::kDiskWriteError, "writing", "standard error");
+                       },
                        GlyphTable::PassThrough(), PlainConsole::Output::kNotTerminal);
   EXPECT_NO_THROW(console.ReportIoFailure("I/O error 101 (disk write error) writing WFY.LOG"));
   EXPECT_NO_THROW(console.CopyToStandardError("Cannot find t-mail language file!"));
+}
+
+// A signal that arrives while standard error waits for room (a pipe nobody
+// reads) is thrown there, as the host's sink does: it must end the run, not
+// be taken for a failed write.
+TEST(PlainConsole, InterruptionWhileWritingToStandardErrorGoesOn) {
+  const struct {
+    const char* name;
+    void (*write)(PlainConsole&);
+  } kCases[] = {
+      {"a stop line", [](PlainConsole& console) { console.CopyToStandardError("Error! :("); }},
+      {"an I/O failure line", [](PlainConsole& console) { console.ReportIoFailure("I/O error 5 (access denied)"); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::InterruptionScope interruption;
+    PlainConsole console([](std::string_view) {},
+                         [](std::string_view) {
+                           platform::SimulateInterruption(SIGTERM);
+                           platform::CheckInterrupted();
+                         },
+                         GlyphTable::PassThrough(), PlainConsole::Output::kNotTerminal);
+    try {
+      c.write(console);
+      ADD_FAILURE() << "the interruption was swallowed";
+    } catch (const platform::Interrupted& interrupted) {
+      EXPECT_EQ(SIGTERM, interrupted.signal);
+    }
+  }
 }
 
 // A scheduler that drops standard output still records the line; a reader

@@ -1,6 +1,7 @@
 #include "console/terminal_console.h"
 
 #include "platform/interruption.h"
+#include "platform/io_failure.h"
 
 namespace wfy::console {
 namespace {
@@ -125,7 +126,7 @@ void TerminalConsole::ReportIoFailure(std::string_view line) {
     }
     Write(line);
     WriteLineEnd();
-  } catch (...) {
+  } catch (const platform::IoFailure&) {
     // The terminal is what failed; there is nowhere else to show the line.
   }
 }
@@ -134,12 +135,16 @@ void TerminalConsole::Finish() {
   if (finished_) return;
   finished_ = true;
   platform::MarkRunEnding();
+  // Continued after a stop that no check has seen since (the run was
+  // ending): the shell wrote over the screen.
+  if (platform::TakeContinued()) redraw_pending_ = true;
   std::string out;
   if (taken_over_) {
     if (unsent_ || redraw_pending_) {
       // A run stopped in the middle of a repaint (an interruption), or one
       // continued after a stop: draw the whole screen again, so that the
-      // prompt goes below what is shown.
+      // prompt goes below what is shown. Sent with the rest below, where a
+      // terminal that is gone meanwhile (a hangup) is given up on.
       AppendFullRepaint(&out);
     }
     if (colour_) out += kResetColours;
@@ -157,7 +162,7 @@ void TerminalConsole::Finish() {
   }
   try {
     Send(out);
-  } catch (...) {
+  } catch (const platform::IoFailure&) {
     // Nothing more can be done for a terminal that takes no bytes.
   }
 }

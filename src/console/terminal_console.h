@@ -32,14 +32,18 @@ class TerminalConsole : public Console {
   void GotoXY(int column, int row) override;
   void Write(std::string_view text) override;
   void WriteLineEnd() override;
-  /// Shows the line on a row of its own in the window. Never throws.
+  /// Shows the line on a row of its own in the window; a terminal that
+  /// takes no bytes (IoFailure) is given up on, an interruption goes on.
   void ReportIoFailure(std::string_view line) override;
   /// Nothing: the line is on the terminal already.
   void CopyToStandardError(std::string_view) override {}
   /// Shows the cursor, resets the colours and leaves the cursor at the start
-  /// of the row below the lowest row in use. Never throws; later calls do
-  /// nothing. The run is ending from here on (MarkRunEnding): a signal no
-  /// longer breaks this off.
+  /// of the row below the lowest row in use, after drawing the whole screen
+  /// again when the process was continued after a stop (TakeContinued) or a
+  /// repaint was cut short; a terminal that takes no bytes is given up on.
+  /// Later calls do nothing. The run is ending from here on (MarkRunEnding):
+  /// a signal no longer breaks this off, so nothing but a lack of memory can
+  /// throw.
   void Finish() override;
   /// Draws the whole screen again with the cursor hidden, as after the
   /// process was stopped (Ctrl-Z) and continued: the shell wrote over it

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/interruption.h"
+#include "platform/io_failure.h"
 #include "support/interruption_scope.h"
 
 namespace wfy::console {
@@ -319,6 +320,38 @@ TEST_F(TerminalConsoleTest, RedrawAfterAContinueShowsTheWholeScreenAgain) {
   EXPECT_EQ(sent, out_.size());
 }
 
+// A continue that comes once the run is ending is seen by no check: the end
+// itself draws the screen again before it gives the terminal back.
+TEST_F(TerminalConsoleTest, ContinueOnceTheRunIsEndingIsDrawnAtTheEnd) {
+  TerminalConsole console = MakeConsole(true);
+  DriveARun(console, true);
+  platform::MarkRunEnding();
+  terminal_.Play("\x1b[0m\x1b[?25h\x1b[24;1H\r\n[1]+  Stopped                 wfy\r\n$ fg\r\nwfy\r\n");
+  platform::RecordContinued();
+  console.Finish();
+  PlayNew();
+  ExpectTerminalShows(console.screen(), true);
+  ExpectGivenBackBelowTheScreen();
+}
+
+// A stopped job whose terminal closes gets SIGHUP and SIGCONT: the end that
+// would draw the screen again finds the terminal gone and gives it up.
+TEST(TerminalConsole, ContinueAfterTheTerminalIsGoneDoesNotThrowFromFinish) {
+  bool gone = false;
+  TerminalConsole console(
+      [&](std::string_view) {
+        if (gone) throw platform::IoFailure(platform::DosError::kDiskWriteError, "writing", "standard output");
+      },
+      GlyphTable::PassThrough(), true);
+  console.ResetScreen();
+  console.Write("Done!");
+  platform::MarkRunEnding();
+  gone = true;
+  platform::RecordContinued();
+  EXPECT_NO_THROW(console.Finish());
+  EXPECT_FALSE(platform::TakeContinued()) << "the continue was not seen";
+}
+
 TEST(TerminalConsole, RedrawAskedForWhileSendingWaitsForTheSendToEnd) {
   std::string out;
   TerminalConsole* self = nullptr;
@@ -425,14 +458,27 @@ TEST(TerminalConsole, FailingTerminalDoesNotThrowFromReportOrFinish) {
   bool fail = false;
   TerminalConsole console(
       [&](std::string_view) {
-        if (fail) throw std::runtime_error("terminal gone");
+        if (fail) throw platform::IoFailure(platform::DosError::kDiskWriteError, "writing", "standard output");
       },
       GlyphTable::PassThrough(), true);
   console.ResetScreen();
   fail = true;
-  EXPECT_THROW(console.Write("x"), std::runtime_error);
+  EXPECT_THROW(console.Write("x"), platform::IoFailure);
   EXPECT_NO_THROW(console.ReportIoFailure("I/O error 101 (disk write error) writing standard output"));
   EXPECT_NO_THROW(console.Finish());
+}
+
+// Only a terminal that takes no bytes is given up on: a signal that a write
+// throws (the host's sink checks for one) ends the run.
+TEST(TerminalConsole, InterruptionWhileReportingGoesOn) {
+  testing::InterruptionScope interruption;
+  TerminalConsole console(
+      [](std::string_view) {
+        platform::SimulateInterruption(SIGINT);
+        platform::CheckInterrupted();
+      },
+      GlyphTable::PassThrough(), true);
+  EXPECT_THROW(console.ReportIoFailure("I/O error 5 (access denied) creating C:\\3.msg"), platform::Interrupted);
 }
 
 }  // namespace

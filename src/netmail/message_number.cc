@@ -1,5 +1,6 @@
 #include "netmail/message_number.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -69,14 +70,16 @@ std::optional<std::uint16_t> SettleFolder(platform::FileSystem& fs, ShortText& f
 
 }  // namespace
 
-std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
+std::optional<std::uint16_t> ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
   ShortText path = folder + "lastread";
   // Editors may keep lastread read-only: a file that opens for reading is
-  // read, whether or not it could be written. One that does not open (none
-  // there, a folder, no read access) counts as 0.
+  // read, whether or not it could be written.
   if (path.cut()) platform::CheckIo(platform::DosError::kPathNotFound, "finding", path.view());
   std::unique_ptr<platform::InputFile> file;
-  if (!fs.OpenRead(path, &file).ok()) return 0;
+  if (platform::IoStatus opened = fs.OpenRead(path, &file); !opened.ok()) {
+    if (opened == platform::DosError::kFileNotFound || opened == platform::DosError::kPathNotFound) return 0;
+    return std::nullopt;  // there, but no read permission, a FIFO, a device or a folder
+  }
   unsigned char word[2];
   std::size_t have = 0;
   while (have < sizeof word) {
@@ -91,11 +94,6 @@ std::uint16_t ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
   }
   platform::CheckIo(file->Close(), "closing", path.view());
   return static_cast<std::uint16_t>(word[0] | (word[1] << 8));
-}
-
-std::uint16_t NextMessageNumber(platform::FileSystem& fs, ShortText& folder) {
-  if (std::optional<std::uint16_t> settled = SettleFolder(fs, folder)) return *settled;
-  return ProbeAbove(fs, folder, ReadLastRead(fs, folder));
 }
 
 MessageNumbers::Folder* MessageNumbers::Known(platform::FileSystem& fs, const ShortText& folder) {
@@ -134,13 +132,42 @@ std::uint16_t MessageNumbers::FreeAbove(platform::FileSystem& fs, const ShortTex
   return 0;
 }
 
+std::uint16_t MessageNumbers::Highest(platform::FileSystem& fs, const ShortText& folder) {
+  // Usually few numbers have a name, and the memory of the folder tells
+  // which; a folder that cannot be listed is asked about each number.
+  Folder* known = Known(fs, folder);
+  for (std::uint32_t n = 0xFFFF; n > 0; --n) {
+    const auto number = static_cast<std::uint16_t>(n);
+    if (known != nullptr) {
+      if (known->state[number] == kNoName) continue;
+      if (known->state[number] == kUsed) return number;
+    }
+    ShortText name = folder + text::IntText(number) + ".msg";
+    if (known == nullptr && fs.LookupEntry(name) != platform::EntryLookup::kFound) continue;
+    if (!fs.DirectoryExists(name)) return number;
+  }
+  return 0;
+}
+
 std::uint16_t MessageNumbers::Next(platform::FileSystem& fs, ShortText& folder) {
   if (std::optional<std::uint16_t> settled = SettleFolder(fs, folder)) return *settled;
   // Looking for a missing lastread without regard to letter case reads the
   // whole folder; a folder read without one is not searched for it again.
   Folder* known = Known(fs, folder);
-  std::uint16_t lastread = known && !known->lastread_named ? 0 : ReadLastRead(fs, folder);
-  return FreeAbove(fs, folder, lastread);
+  std::optional<std::uint16_t> lastread =
+      known && !known->lastread_named ? std::optional<std::uint16_t>(0) : ReadLastRead(fs, folder);
+  if (!lastread) {
+    // Counting it as 0 would fill the gaps below the message the sysop read
+    // last, where his editor takes new messages for read. The folder is
+    // searched once; the run's own messages raise the count (MarkUsed).
+    auto highest = unreadable_highest_.find(FolderKey(folder));
+    if (highest == unreadable_highest_.end()) {
+      highest = unreadable_highest_.emplace(FolderKey(folder), Highest(fs, folder)).first;
+      if (tell_unreadable_) tell_unreadable_(folder + "lastread", highest->second);
+    }
+    lastread = highest->second;
+  }
+  return FreeAbove(fs, folder, *lastread);
 }
 
 std::uint16_t MessageNumbers::NextAfterTaken(platform::FileSystem& fs, const ShortText& folder,
@@ -150,8 +177,11 @@ std::uint16_t MessageNumbers::NextAfterTaken(platform::FileSystem& fs, const Sho
 }
 
 void MessageNumbers::MarkUsed(const ShortText& folder, std::uint16_t number) {
-  auto it = folders_.find(FolderKey(folder));
-  if (it != folders_.end()) it->second.state[number] = kUsed;
+  const std::string key = FolderKey(folder);
+  if (auto it = folders_.find(key); it != folders_.end()) it->second.state[number] = kUsed;
+  if (auto it = unreadable_highest_.find(key); it != unreadable_highest_.end()) {
+    it->second = std::max(it->second, number);
+  }
 }
 
 }  // namespace wfy::netmail

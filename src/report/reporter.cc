@@ -7,6 +7,7 @@
 #include "platform/dos_text.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
+#include "text/number_text.h"
 #include "text/product.h"
 
 namespace wfy::report {
@@ -65,13 +66,17 @@ void Reporter::SetBackgroundColor(int colour) {
   if (!quiet_) console_.SetBackgroundColor(colour);
 }
 void Reporter::WriteScreen(const ShortText& text) {
-  if (!quiet_) console_.Write(text.view());
+  if (quiet_) return;
+  console_.Write(text.view());
+  if (!text.empty()) screen_line_open_ = true;
 }
 
 void Reporter::WriteLineScreen(const ShortText& text) {
   if (quiet_) return;
   console_.Write(text.view());
   console_.WriteLineEnd();
+  screen_line_open_ = false;
+  WriteWaitingNotes();
 }
 
 void Reporter::WriteLogBytes(std::string_view bytes) {
@@ -86,6 +91,7 @@ void Reporter::WriteLog(const ShortText& text) { WriteLogBytes(text.view()); }
 void Reporter::WriteLineLog(const ShortText& text) {
   // One write per line, so that a line is never left half in the file.
   WriteLogBytes(text.str() + std::string(platform::kLineEnd));
+  WriteWaitingNotes();
 }
 
 void Reporter::WriteBoth(const ShortText& text) {
@@ -153,6 +159,22 @@ void Reporter::LogInterruption(int signal) {
 void Reporter::NoteNotDone(std::string_view line) {
   not_done_ = true;
   console_.CopyToStandardError(line);
+}
+
+void Reporter::NoteUnreadableLastRead(const ShortText& lastread, std::uint16_t highest) {
+  waiting_notes_.push_back("Cannot read " + lastread + "! New messages go above " + text::IntText(highest) +
+                           ", the highest message number in the folder.");
+  WriteWaitingNotes();
+}
+
+void Reporter::WriteWaitingNotes() {
+  if (screen_line_open_ || log_line_open_ || waiting_notes_.empty()) return;
+  std::vector<ShortText> notes = std::move(waiting_notes_);
+  waiting_notes_.clear();
+  for (const ShortText& note : notes) {
+    WriteLineBoth(note);
+    console_.CopyToStandardError(note.view());
+  }
 }
 
 void Reporter::EndRun(StopCause cause) {

@@ -2,8 +2,10 @@
 #ifndef WFY_REPORT_REPORTER_H_
 #define WFY_REPORT_REPORTER_H_
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "console/console.h"
@@ -77,12 +79,13 @@ class Reporter {
   /// Nothing when the log is not open.
   void CloseLog();
   /// Flushes the log to disk and closes it without writing to it, when it is
-  /// still open (after an I/O stop). Never throws: the run already ends with a
-  /// failure of its own.
+  /// still open (after an I/O stop). Their failures are ignored: the run
+  /// already ends with a failure of its own.
   void ReleaseLog();
   /// Ends the log of a run interrupted by `signal`: one line saying so (on
-  /// a line of its own), then the closing lines. Never throws: a log that
-  /// fails now cannot be helped, and the exit status tells anyway.
+  /// a line of its own), then the closing lines. Called once the run is
+  /// ending, when no check throws; a log that fails now (IoFailure) cannot be
+  /// helped and is let go, and the exit status tells anyway.
   void LogInterruption(int signal);
 
   /// Records that the run could not do something it should have (write a
@@ -91,16 +94,29 @@ class Reporter {
   void NoteNotDone(std::string_view line);
   /// The run then ends with status 1.
   bool not_done() const { return not_done_; }
+  /// Tells that the mail folder's `lastread` is there but could not be read,
+  /// and that its messages were numbered above `highest`, the highest message
+  /// number in the folder, instead: one line on the screen and in the log
+  /// (and on standard error when standard output is not a terminal). While a
+  /// line is being written (a "Creating MSG [...]... " waiting for its
+  /// outcome) the note waits, and follows as soon as that line has ended on
+  /// the screen and in the log.
+  void NoteUnreadableLastRead(const ShortText& lastread, std::uint16_t highest);
 
  private:
   [[noreturn]] void EndRun(StopCause cause);
   void WriteLogBytes(std::string_view bytes);
+  /// Writes the notes that waited for the screen's and the log's lines to
+  /// end, once both have.
+  void WriteWaitingNotes();
 
   console::Console& console_;
   platform::Clock& clock_;
   std::unique_ptr<platform::OutputFile> log_;
   ShortText log_path_;
   bool log_line_open_ = false;  // the last log write did not end a line
+  bool screen_line_open_ = false;  // text went to the screen after its last line end
+  std::vector<ShortText> waiting_notes_;
   bool not_done_ = false;
   bool quiet_ = false;
 };

@@ -91,6 +91,26 @@ TEST_F(ReporterTest, MissingKeyMessageOfALongKeywordLosesItsEnd) {
   EXPECT_EQ(message.substr(0, 255) + "\r\n---\r\n\r\n\r\n", Log());
 }
 
+// The note on an unreadable lastread comes while "Creating MSG [...]... "
+// waits for its outcome: it follows that line instead of breaking it.
+TEST_F(ReporterTest, UnreadableLastreadNoteFollowsTheLineBeingWritten) {
+  const std::string note =
+      "Cannot read C:\\IN\\lastread! New messages go above 12, the highest message number in the folder.";
+  reporter_.WriteBoth("Creating MSG [2:5020/2 -=> 2:5020/1]... ");
+  reporter_.NoteUnreadableLastRead("C:\\IN\\lastread", 12);
+  EXPECT_EQ(std::vector<std::string>{}, console_.error_copies());
+  reporter_.WriteLineLogFirst("Success!");
+  reporter_.NoteUnreadableLastRead("C:\\OUT\\lastread", 0);  // no line open: at once
+  EXPECT_EQ("Creating MSG [2:5020/2 -=> 2:5020/1]... Success!\n" + note + "\n" +
+                "Cannot read C:\\OUT\\lastread! New messages go above 0, the highest message number in the folder.\n",
+            console_.text());
+  EXPECT_EQ("Creating MSG [2:5020/2 -=> 2:5020/1]... Success!\r\n" + note + "\r\n" +
+                "Cannot read C:\\OUT\\lastread! New messages go above 0, the highest message number in the folder.\r\n",
+            Log());
+  ASSERT_EQ(2u, console_.error_copies().size());
+  EXPECT_EQ(note, console_.error_copies()[0]);
+}
+
 TEST_F(ReporterTest, FailedLogWriteIsAnIoStop) {
   fs_.FailWrite(1);
   try {

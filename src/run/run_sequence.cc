@@ -145,6 +145,9 @@ int RunWordferry(Host host, const std::vector<std::string>& args) {
   std::vector<ShortText> words(args.begin(), args.end());
   Run run(host, std::move(words));
   run.settings = InitialRunSettings();
+  run.numbers.OnUnreadableLastRead([&report = run.report](const ShortText& lastread, std::uint16_t highest) {
+    report.NoteUnreadableLastRead(lastread, highest);
+  });
   int status = kFinishedStatus;
   try {
     try {

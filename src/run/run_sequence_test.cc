@@ -11,6 +11,7 @@
 #include "platform/host_kind.h"
 #include "report/help.h"
 #include "support/fake_host.h"
+#include "support/node_fixture.h"
 #include "support/recording_console.h"
 
 namespace wfy::run {
@@ -77,6 +78,52 @@ TEST(RunWordferry, HelpAndVersionShowTheirLinesAloneAndOpenNoLog) {
     EXPECT_FALSE(fs.Has("wfy.log"));
     EXPECT_TRUE(console.error_copies().empty());
     EXPECT_TRUE(console.finished());
+  }
+}
+
+// A lastread that is there but cannot be read is told of once, on a line of
+// its own after the line of the message it numbered, and the messages go
+// above every message in the folder: chats to Mail_In, the notification to
+// Mail_Out.
+TEST(RunWordferry, UnreadableLastreadIsToldOnceAndMessagesGoAboveTheHighest) {
+  const struct {
+    const char* name;
+    const char* date;
+    const char* folder;
+    const char* log;  // from the first message's line to "Done!"
+    std::vector<std::string> messages;
+  } kCases[] = {
+      {"chats", "14/06", "C:\\TMAIL\\NETMAIL",
+       "  \xB3" "Creating MSG [2:5020/2 -=> 2:5020/1]... Success!\r\n"
+       "Cannot read C:\\TMAIL\\NETMAIL\\lastread! New messages go above 3, the highest message number in the "
+       "folder.\r\n"
+       "  \xB3" "Creating MSG [2:5020/3 -=> 2:5020/1]... Success!\r\nDone!\r\n",
+       {"1.msg", "3.msg", "4.msg", "5.msg"}},
+      {"the usage notification", "i", "C:\\TMAIL\\OUT",
+       "Posting MSG [2:5020/1 -=> 2:32767/1]... Success!\r\n"
+       "Cannot read C:\\TMAIL\\OUT\\lastread! New messages go above 3, the highest message number in the "
+       "folder.\r\nDone!\r\n",
+       {"1.msg", "3.msg", "4.msg"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeNode node({"SysOp S", "Mail_In C:\\TMAIL\\NETMAIL", "Mail_Out C:\\TMAIL\\OUT",
+                            "Address 2:5020/1", "Chat_Log CHAT.LOG"});
+    node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", testing::DosLines({
+                                                "--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "---",
+                                                "--- 14/06 11:00 Chat with: B, 2:5020/3", "[B]", "typed", "---",
+                                            }));
+    node.fs.AddFolder(c.folder);
+    node.fs.AddFolder(std::string(c.folder) + "\\LASTREAD");
+    node.fs.AddFile(std::string(c.folder) + "\\1.msg", "");
+    node.fs.AddFile(std::string(c.folder) + "\\3.msg", "");
+    EXPECT_EQ(0, node.Run({"C:\\TMAIL\\T-MAIL.CTL", c.date}));
+    EXPECT_TRUE(node.Log().ends_with(std::string(c.log) + "---\r\n\r\n\r\n")) << node.Log();
+    EXPECT_EQ(c.messages, node.fs.FilesIn(c.folder));
+    const std::string note = "Cannot read " + std::string(c.folder) +
+                             "\\lastread! New messages go above 3, the highest message number in the folder.";
+    EXPECT_NE(std::string::npos, node.console.text().find("Success!\n" + note + "\n")) << node.console.text();
+    EXPECT_EQ(std::vector<std::string>{note}, node.console.error_copies());
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "support/expected_version.h"
 
 extern char** environ;
 
@@ -97,7 +101,7 @@ std::string WinePath(const std::string& path) {
 // output and error. Returns the child's pid.
 pid_t Spawn(const std::string& dir, const std::vector<std::string>& args,
             const std::map<std::string, std::string>& env, int out, int err, const std::vector<int>& to_close,
-            StandardOutput mode = StandardOutput::kPipe) {
+            StandardOutput mode = StandardOutput::kPipe, Permissions permissions = Permissions::kAsStarted) {
 #ifdef WFY_E2E_WINE
   // The Windows program, started by wine64 in the tests' private prefix; its
   // drive variables (and the catch-up record's folder) name the same folders
@@ -133,6 +137,13 @@ pid_t Spawn(const std::string& dir, const std::vector<std::string>& args,
     signal(SIGPIPE, SIG_DFL);
     signal(SIGALRM, SIG_DFL);
     alarm(kRunTimeLimitSeconds);
+    if (permissions == Permissions::kAsAnyUser) {
+      // Out of the bounding set, root's program does not get them back when
+      // it starts.
+      for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0 && geteuid() == 0) _exit(125);
+      }
+    }
     if (chdir(dir.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
@@ -143,7 +154,7 @@ pid_t Spawn(const std::string& dir, const std::vector<std::string>& args,
 }  // namespace
 
 RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env, StandardOutput out) {
+                 const std::map<std::string, std::string>& env, StandardOutput out, Permissions permissions) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
     ADD_FAILURE() << "pipe failed";
@@ -156,7 +167,7 @@ RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
   }
   std::vector<int> to_close = {err_pipe[0], out_pipe[1], err_pipe[1]};
   if (out_pipe[0] >= 0) to_close.push_back(out_pipe[0]);
-  pid_t pid = Spawn(dir, args, env, out_pipe[1], err_pipe[1], to_close, out);
+  pid_t pid = Spawn(dir, args, env, out_pipe[1], err_pipe[1], to_close, out, permissions);
   close(out_pipe[1]);
   close(err_pipe[1]);
   RunResult result;
@@ -175,6 +186,11 @@ pid_t StartWfy(const std::string& dir, const std::vector<std::string>& args,
   pid_t pid = Spawn(dir, args, env, null_out, null_out, {});
   close(null_out);
   return pid;
+}
+
+pid_t StartWfyWith(const std::string& dir, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, int out, int err) {
+  return Spawn(dir, args, env, out, err, {});
 }
 
 int WaitForWfy(pid_t pid) {
@@ -243,13 +259,18 @@ std::string AfterBanner(const std::string& out) {
 }
 
 std::string BannerScreen() {
-  return " \xB3[-------=\xF0\xB3 Wordferry v6.0. CHAT.LOG -=> NetMail Smart Converter \xB3\xF0=-------]\xB3\n"
+  return std::string(" \xB3[-------=\xF0\xB3 Wordferry v") + testing::kExpectedVersion +
+         ". CHAT.LOG -=> NetMail Smart Converter \xB3\xF0=-------]\xB3\n"
          " \xB3[-------=\xF0\xB3  Chat transcripts for the sysop, straight to NetMail \xB3\xF0=-------]\xB3\n";
 }
 
 std::string SessionHeader() { return "---\r\nToday: ##/##, ##:##:##\r\n"; }
 
-std::string CreationHeader() { return "-=> Wordferry v6.0 <=-\r\n       Log File       \r\n\r\n\r\n"; }
+std::string CreationHeader() {
+  return std::string("-=> Wordferry v") + testing::kExpectedVersion + " <=-\r\n       Log File       \r\n\r\n\r\n";
+}
+
+std::string TearLine() { return std::string("\r\n--- Wordferry v") + testing::kExpectedVersion + "\r\n"; }
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t count = 0;

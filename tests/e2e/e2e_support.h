@@ -44,6 +44,12 @@ enum class StandardOutput {
   kPipeWithoutReader,  // a pipe whose reading end is gone
 };
 
+/// How the program meets file permissions. Started by root it reads and
+/// writes past them; kAsAnyUser takes from it the capabilities that let it
+/// (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH), so that a file without read
+/// permission cannot be read, as for any other user.
+enum class Permissions { kAsStarted, kAsAnyUser };
+
 /// A run still going after this many seconds is ended by SIGALRM, so that a
 /// run that hangs fails its test instead of stopping the whole suite.
 inline constexpr unsigned kRunTimeLimitSeconds = 60;
@@ -53,12 +59,19 @@ inline constexpr unsigned kRunTimeLimitSeconds = 60;
 /// empty value removes one). A run ended by a signal has the exit status
 /// 1000 plus the signal's number.
 RunResult RunWfy(const std::string& dir, const std::vector<std::string>& args,
-                 const std::map<std::string, std::string>& env = {}, StandardOutput out = StandardOutput::kPipe);
+                 const std::map<std::string, std::string>& env = {}, StandardOutput out = StandardOutput::kPipe,
+                 Permissions permissions = Permissions::kAsStarted);
 
 /// Starts the built program in `dir` without waiting for it; its output goes
 /// to /dev/null. Returns its pid.
 pid_t StartWfy(const std::string& dir, const std::vector<std::string>& args,
                const std::map<std::string, std::string>& env = {});
+
+/// Starts the built program in `dir` with `out` and `err` as its standard
+/// output and error, without waiting for it; the caller closes its own
+/// copies. Returns its pid.
+pid_t StartWfyWith(const std::string& dir, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, int out, int err);
 
 /// Waits for a started program: its exit status, or 1000 + the signal that
 /// killed it.
@@ -94,6 +107,10 @@ std::string SessionHeader();
 
 /// The creation header of a new log.
 std::string CreationHeader();
+
+/// The tear line that ends every message, with its line ends around it:
+/// "\r\n--- Wordferry v6.0\r\n" for the expected version.
+std::string TearLine();
 
 }  // namespace wfy::e2e
 

@@ -2,11 +2,20 @@
 // reaches standard error when standard output is not a terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef WFY_E2E_WINE
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "e2e/e2e_support.h"
+#include "support/expected_version.h"
 #include "support/node_fixture.h"
 
 namespace wfy::e2e {
@@ -116,6 +125,44 @@ TEST(ExitStatusE2E, IoStopLineIsOnStandardErrorOnly) {
   EXPECT_EQ(std::string::npos, run.out.find("I/O error")) << run.out;
 }
 
+#ifndef WFY_E2E_WINE  // POSIX signals: wine turns SIGTERM into no Windows event
+// A signal that arrives while a chat's "Error! :(" line waits to go to
+// standard error (a scheduler's pipe that is full) ends the run right there:
+// the log tells of the interruption and the run never reaches "Done!".
+TEST(ExitStatusE2EPosix, SignalWhileStandardErrorWaitsEndsTheRun) {
+  TempDir dir;
+  LayStatusNode(dir);
+  WriteFile(dir / "NETMAIL/lastread", "\xFF\xFF");  // no number: the chat's line is copied to standard error
+  int err[2];
+  ASSERT_EQ(0, ::pipe2(err, O_CLOEXEC | O_NONBLOCK));
+  ::fcntl(err[1], F_SETPIPE_SZ, 4096);
+  const std::string block(4096, 'x');
+  while (::write(err[1], block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(EAGAIN, errno) << "the pipe was not filled";
+  ASSERT_EQ(0, ::fcntl(err[1], F_SETFL, 0));  // full, and a write to it waits
+  int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t pid = StartWfyWith(dir.path(), {"T-MAIL.CTL", "14/06"}, {{"LC_ALL", "C"}}, out, err[1]);
+  ::close(out);
+  ::close(err[1]);
+  // The log has the line before standard error is written to; nothing in
+  // between checks for a signal.
+  auto logged = [&] {
+    return PathExists(dir / "wfy.log") && ReadFile(dir / "wfy.log").find("Error! :(") != std::string::npos;
+  };
+  for (int wait = 0; wait < 30000 && !logged(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(logged()) << "the chat's line never came";
+  ASSERT_EQ(0, ::kill(pid, SIGTERM));
+  EXPECT_EQ(InterruptedStatus(SIGTERM), WaitForWfy(pid));
+  ::close(err[0]);
+  std::string log = ReadFile(dir / "wfy.log");
+  EXPECT_TRUE(log.ends_with("Creating MSG [2:5020/2 -=> 2:5020/1]... Error! :(\r\nRun interrupted by SIGTERM!\r\n"
+                            "---\r\n\r\n\r\n"))
+      << log;
+  EXPECT_EQ(std::string::npos, log.find("Done!")) << log;
+}
+#endif
+
 TEST(ExitStatusE2E, HelpAndVersionShowOnlyTheirTextAndLeaveNoLog) {
   const std::string program = kWindows ? "wfy.exe" : "wfy";
   const struct {
@@ -124,7 +171,9 @@ TEST(ExitStatusE2E, HelpAndVersionShowOnlyTheirTextAndLeaveNoLog) {
   } kCases[] = {
       {{"--help"}, "Usage: " + program + " <control file> <date> [log file]    post chats as netmail\n"},
       {{"-h"}, "Usage: " + program + " <control file> <date> [log file]    post chats as netmail\n"},
-      {{"--version"}, program + " (Wordferry) 6.0\nCopyright (c) 2026 The Wordferry authors\nMIT licence"},
+      {{"--version"},
+       program + " (Wordferry) " + testing::kExpectedVersion +
+           "\nCopyright (c) 2026 The Wordferry authors\nMIT licence"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.args[0]);

@@ -159,8 +159,54 @@ TEST(HostEdgesE2EPosix, ProbedFilesAreNeverOpened) {
   }
   EXPECT_EQ(0u, seen["LASTREAD"] & (IN_MODIFY | IN_CLOSE_WRITE)) << "LASTREAD is only read";
   std::string expected_name = device ? "5.msg" : "4.msg";  // the first number that is a free name
-  EXPECT_TRUE(ReadFile(dir / ("NETMAIL/" + expected_name)).ends_with("--- Wordferry v6.0\r\n"));
+  EXPECT_TRUE(ReadFile(dir / ("NETMAIL/" + expected_name)).ends_with(TearLine()));
   if (!device) std::cout << "no device made (no right to): only the FIFO was checked\n";
+}
+
+// A lastread that is there but cannot be read is not taken for 0, which
+// would number new messages below the one the sysop read last: they go
+// above the highest message in the folder, and one line says so on the
+// screen, in the log and (standard output being no terminal) on standard
+// error.
+TEST(HostEdgesE2EPosix, UnreadableLastreadNumbersAboveTheHighestMessage) {
+  enum Kind { kFifo, kFolder, kDevice, kNoReadPermission };
+  const struct {
+    const char* name;
+    Kind kind;
+  } kCases[] = {
+      {"a FIFO", kFifo},
+      {"a folder", kFolder},
+      {"a device", kDevice},
+      {"a file without read permission", kNoReadPermission},
+  };
+  const std::string note =
+      "Cannot read NETMAIL\\lastread! New messages go above 5, the highest message number in the folder.";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LayEdgeNode(dir);
+    WriteFile(dir / "NETMAIL/1.msg", "read");
+    WriteFile(dir / "NETMAIL/5.MSG", "read last");
+    const std::string lastread = dir / "NETMAIL/LASTREAD";
+    switch (c.kind) {
+      case kFifo: ASSERT_EQ(0, ::mkfifo(lastread.c_str(), 0666)); break;
+      case kFolder: MakeDirs(lastread); break;
+      case kDevice: std::filesystem::create_symlink("/dev/zero", lastread); break;
+      case kNoReadPermission:
+        WriteFile(lastread, std::string("\x01\x00", 2));
+        ASSERT_EQ(0, ::chmod(lastread.c_str(), 0200));
+        break;
+    }
+    RunResult run = RunWfy(dir.path(), {"T-MAIL.CTL", "14/06"}, {{"LC_ALL", "C"}}, StandardOutput::kPipe,
+                           Permissions::kAsAnyUser);
+    EXPECT_EQ(0, run.exit_status) << run.err;
+    EXPECT_TRUE(PathExists(dir / "NETMAIL/6.msg"));
+    EXPECT_FALSE(PathExists(dir / "NETMAIL/2.msg"));
+    EXPECT_NE(std::string::npos, ReadFile(dir / "wfy.log").find("... Success!\r\n" + note + "\r\nDone!\r\n"))
+        << ReadFile(dir / "wfy.log");
+    EXPECT_NE(std::string::npos, run.out.find("... Success!\n" + note + "\nDone!\n")) << run.out;
+    EXPECT_EQ(note + "\n", run.err);
+  }
 }
 
 // lastread is read when it is a file; a FIFO of that name is not opened.

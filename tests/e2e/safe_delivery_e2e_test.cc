@@ -19,7 +19,6 @@ namespace wfy::e2e {
 namespace {
 
 constexpr const char* kSysop = "Sergey Lebedev";
-constexpr const char* kTearLine = "\r\n--- Wordferry v6.0\r\n";
 constexpr const char* kNamedOnlySwitch = "WFY_TEST_NAMED_TEMPORARY_FILES";
 
 std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
@@ -150,7 +149,7 @@ TEST(SafeDeliveryE2E, CtrlCEndsTheRunWithItsLogAndOnlyWholeMessages) {
   EXPECT_EQ(posted, Count(log, "Success!\r\n"));
   for (const std::string& name : ListDir(node / "c/TMAIL/NETMAIL")) {
     ASSERT_TRUE(IsMessageName(name)) << "stray file " << name;
-    EXPECT_TRUE(ReadFile(node / ("c/TMAIL/NETMAIL/" + name)).ends_with(kTearLine)) << name;
+    EXPECT_TRUE(ReadFile(node / ("c/TMAIL/NETMAIL/" + name)).ends_with(TearLine())) << name;
   }
   EXPECT_EQ(std::vector<std::string>{}, ListDir(node / "work"));  // no scratch file left
 }
@@ -268,7 +267,7 @@ KillRound KillAtRandom(const TempDir& node, int signal, bool named_only, int ite
         continue;
       }
       std::string content = ReadFile(path);
-      EXPECT_TRUE(content.ends_with(kTearLine)) << name;
+      EXPECT_TRUE(content.ends_with(TearLine())) << name;
       EXPECT_EQ(1u, whole.count(content)) << name << " is not a whole message";
       ++round.messages;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/expected_version.h"
 
 namespace wfy::e2e {
 namespace {
@@ -126,7 +127,8 @@ TEST(TerminalE2EPosix, BannerAndUsageScreenStandWhereTheyBelong) {
   EXPECT_EQ("", ReadFile(dir / "errors.txt"));
   std::vector<std::string> rows = screen.Text();
   ASSERT_GE(rows.size(), 21u);
-  EXPECT_EQ(" \u2502[-------=\u0401\u2502 Wordferry v6.0. CHAT.LOG -=> NetMail Smart Converter \u2502\u0401=-------]\u2502",
+  EXPECT_EQ(std::string(" \u2502[-------=\u0401\u2502 Wordferry v") + testing::kExpectedVersion +
+                ". CHAT.LOG -=> NetMail Smart Converter \u2502\u0401=-------]\u2502",
             rows[0]);
   EXPECT_EQ(0u, rows[1].find(" \u2502[-------=\u0401\u2502 "));
   EXPECT_EQ("", rows[2]);
@@ -228,7 +230,7 @@ TEST(TerminalE2EPosix, SigintEndsTheRunAndLeavesTheTerminalUsable) {
   std::string run_log = ReadFile(dir / "wfy.log");
   EXPECT_TRUE(run_log.ends_with("\r\nRun interrupted by SIGINT!\r\n---\r\n\r\n\r\n")) << run_log;
   for (const std::string& name : ListDir(dir / "c/TMAIL/NETMAIL"))
-    EXPECT_TRUE(ReadFile(dir / ("c/TMAIL/NETMAIL/" + name)).ends_with("\r\n--- Wordferry v6.0\r\n")) << name;
+    EXPECT_TRUE(ReadFile(dir / ("c/TMAIL/NETMAIL/" + name)).ends_with(TearLine())) << name;
 }
 
 // Ctrl-\\ ends a run as SIGTERM does, and the process then dies by SIGQUIT
@@ -279,7 +281,8 @@ TEST(TerminalE2EPosix, CtrlZGivesTheTerminalBackAndFgDrawsTheScreenAgain) {
   bool redrawn = false;
   for (int i = 0; i < 400 && !redrawn && !PathExists(dir / "status.txt"); ++i) {
     rows = screen.Text();
-    redrawn = !rows.empty() && rows[0].find("Wordferry v6.0") != std::string::npos && !screen.Shows("$ fg");
+    redrawn = !rows.empty() && rows[0].find(std::string("Wordferry v") + testing::kExpectedVersion) != std::string::npos &&
+              !screen.Shows("$ fg");
     if (!redrawn) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   EXPECT_TRUE(redrawn) << ::testing::PrintToString(screen.Text());

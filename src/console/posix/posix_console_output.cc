@@ -71,13 +71,6 @@ GlyphTable GlyphTable::Utf8() {
   return table;
 }
 
-bool HasCp866Converter() {
-  iconv_t converter = OpenCp866Converter();
-  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  ::iconv_close(converter);
-  return true;
-}
-
 bool LocaleUsesUtf8(const platform::EnvironmentLookup& environment) {
   std::string name = "C";
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {

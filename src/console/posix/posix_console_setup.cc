@@ -17,7 +17,8 @@ namespace {
 
 /// The full screen of this process's terminal, which also gives the
 /// terminal back around a stop: Ctrl-Z shows the cursor and resets the
-/// colours before the process stops, and a continue draws the screen again.
+/// colours before the process stops, and a continue draws the screen again
+/// (at the next check, or in Finish once the run is ending).
 class ProcessTerminalConsole : public TerminalConsole {
  public:
   ProcessTerminalConsole(GlyphTable glyphs, bool colour)
@@ -26,11 +27,6 @@ class ProcessTerminalConsole : public TerminalConsole {
     platform::SetContinuedAction([this] { Redraw(); });
   }
   ~ProcessTerminalConsole() override { platform::SetContinuedAction(nullptr); }
-
-  void Finish() override {
-    if (platform::TakeContinued()) Redraw();
-    TerminalConsole::Finish();
-  }
 };
 
 }  // namespace

@@ -30,6 +30,4 @@ GlyphTable GlyphTable::Utf8() {
   return table;
 }
 
-bool HasCp866Converter() { return ::IsValidCodePage(kCp866) != 0; }
-
 }  // namespace wfy::console

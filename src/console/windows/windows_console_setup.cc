@@ -71,25 +71,16 @@ ConsoleSink Writer(HANDLE handle, std::string name, bool utf8_glyphs) {
 }
 
 /// The full-screen console with the console's own mode put back at the end.
-class WindowsTerminalConsole : public Console {
+class WindowsTerminalConsole : public TerminalConsole {
  public:
   WindowsTerminalConsole(HANDLE handle, DWORD original_mode, bool colour)
-      : handle_(handle),
-        original_mode_(original_mode),
-        screen_(ConsoleWriter(handle, "standard output", CP_UTF8), GlyphTable::Utf8(), colour) {}
+      : TerminalConsole(ConsoleWriter(handle, "standard output", CP_UTF8), GlyphTable::Utf8(), colour),
+        handle_(handle),
+        original_mode_(original_mode) {}
   ~WindowsTerminalConsole() override { Finish(); }
 
-  void ResetScreen() override { screen_.ResetScreen(); }
-  void SetTextColor(int colour) override { screen_.SetTextColor(colour); }
-  void SetBackgroundColor(int colour) override { screen_.SetBackgroundColor(colour); }
-  void SetWindow(int left, int top, int right, int bottom) override { screen_.SetWindow(left, top, right, bottom); }
-  void GotoXY(int column, int row) override { screen_.GotoXY(column, row); }
-  void Write(std::string_view text) override { screen_.Write(text); }
-  void WriteLineEnd() override { screen_.WriteLineEnd(); }
-  void ReportIoFailure(std::string_view line) override { screen_.ReportIoFailure(line); }
-  void CopyToStandardError(std::string_view) override {}
   void Finish() override {
-    screen_.Finish();
+    TerminalConsole::Finish();
     if (!restored_) {
       ::SetConsoleMode(handle_, original_mode_);
       restored_ = true;
@@ -99,7 +90,6 @@ class WindowsTerminalConsole : public Console {
  private:
   HANDLE handle_;
   DWORD original_mode_;
-  TerminalConsole screen_;
   bool restored_ = false;
 };
 
