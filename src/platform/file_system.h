@@ -110,8 +110,8 @@ class ReplacementFile {
   /// file or the new one whole. It checks for an interruption before the
   /// flush and never after: a replacement under way is finished. A failure
   /// before the rename leaves the old file as it was; a failed folder flush
-  /// leaves the new one in place. Writing or committing again afterwards
-  /// gives kFileNotOpen.
+  /// leaves the new one in place. A commit is tried once: whatever its
+  /// outcome, writing or committing again gives kFileNotOpen.
   virtual IoStatus Commit() = 0;
 };
 

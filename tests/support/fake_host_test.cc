@@ -112,6 +112,7 @@ TEST(FakeFileSystem, ReplacementJournalsItsStepsAndFailsWhereTold) {
     EXPECT_EQ(c.write, file->Write("text"));
     if (c.write == DosError::kNone) {
       EXPECT_EQ(c.commit, file->Commit());
+      EXPECT_EQ(DosError::kFileNotOpen, file->Commit()) << "one commit, whatever came of it";
     }
     file.reset();
     EXPECT_EQ(c.contents, fs.Contents("C:\\NODE\\WFYSENT.DAT"));
