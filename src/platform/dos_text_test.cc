@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -648,18 +649,19 @@ TEST(DosTextReader, WholeLinesComeWholeHoweverLong) {
   }
 }
 
+// An I/O error of the disk while a chat log is read, as the host reports it.
 TEST(DosTextReader, ReadFailureIsAnIoStopNamingThePath) {
   testing::FakeFileSystem fs;
   fs.AddFile("C:\\LOG\\CHAT.LOG", "A\r\n");
-  fs.FailRead("C:\\LOG\\CHAT.LOG", DosError::kDiskWriteError);
+  fs.FailRead("C:\\LOG\\CHAT.LOG", IoStatus::WhileReading(IoStatus::FromErrno(EIO, DosError::kReadPastEnd)));
   auto file = OpenForReading(fs, "C:\\LOG\\CHAT.LOG");
   DosTextReader reader(*file, "C:\\LOG\\CHAT.LOG");
   try {
     reader.ReadLine();
     FAIL() << "no failure";
   } catch (const IoFailure& failure) {
-    EXPECT_EQ(DosError::kDiskWriteError, failure.code);
-    EXPECT_EQ("C:\\LOG\\CHAT.LOG", failure.path);
+    EXPECT_EQ(DosError::kReadPastEnd, failure.code);
+    EXPECT_EQ("I/O error 100 (disk read error) reading C:\\LOG\\CHAT.LOG", IoFailureLine(failure));
   }
 }
 

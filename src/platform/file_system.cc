@@ -55,8 +55,10 @@ IoStatus FileSystem::StampOf(const ShortText& path, FileStamp* stamp) {
 
 IoStatus FileSystem::LockFile(const ShortText& path, std::chrono::milliseconds wait, std::unique_ptr<FileLock>* lock,
                               bool* held) {
+  std::string_view whole = Whole(path, "locking");
+  lock->reset();
   *held = false;
-  return DoLockFile(Whole(path, "locking"), wait, lock, held);
+  return DoLockFile(whole, wait, lock, held);
 }
 
 IoStatus FileSystem::CreateReplacement(const ShortText& path, const ShortText& aside_path,

@@ -110,8 +110,8 @@ class ReplacementFile {
   /// file or the new one whole. It checks for an interruption before the
   /// flush and never after: a replacement under way is finished. A failure
   /// before the rename leaves the old file as it was; a failed folder flush
-  /// leaves the new one in place. Writing or committing again afterwards
-  /// gives kFileNotOpen.
+  /// leaves the new one in place. A commit is tried once: whatever its
+  /// outcome, writing or committing again gives kFileNotOpen.
   virtual IoStatus Commit() = 0;
 };
 
@@ -168,11 +168,12 @@ class FileSystem {
   /// folder takes it too, even where the file is read-only to that user.
   /// While another holder (another process, or another lock of this one)
   /// has it, tries again every kLockRetry until `wait` has passed, then sets
-  /// `*held` and leaves `*lock` empty. An interruption ends the wait
-  /// (CheckInterrupted throws). Once locked, the file must still be the one
-  /// at `path`: one deleted or replaced meanwhile is let go, and the file
-  /// now at the path is taken instead, within the same wait. A folder or a
-  /// device at `path` is kAccessDenied, a missing folder kPathNotFound.
+  /// `*held` and leaves `*lock` empty (a lock it held before is let go
+  /// first). An interruption ends the wait (CheckInterrupted throws). Once
+  /// locked, the file must still be the one at `path`: one deleted or
+  /// replaced meanwhile is let go, and the file now at the path is taken
+  /// instead, within the same wait. A folder or a device at `path` is
+  /// kAccessDenied, a missing folder kPathNotFound.
   IoStatus LockFile(const ShortText& path, std::chrono::milliseconds wait, std::unique_ptr<FileLock>* lock,
                     bool* held);
 

@@ -27,7 +27,7 @@ TEST(DosErrorFromErrno, MapsSystemErrorsToDosNumbers) {
       {"quota", EDQUOT, DosError::kDiskWriteError},
 #endif
       {"file too large", EFBIG, DosError::kDiskWriteError},
-      {"device error", EIO, DosError::kDiskWriteError},
+      {"device error (a write's, unless the read says so)", EIO, DosError::kDiskWriteError},
       {"reader of a pipe gone", EPIPE, DosError::kDiskWriteError},
       {"out of memory", ENOMEM, DosError::kOutOfMemory},
       {"closed descriptor", EBADF, DosError::kFileNotOpen},
@@ -58,6 +58,38 @@ TEST(IoStatus, KeepsTheHostErrorBehindTheDosNumber) {
     EXPECT_EQ("C:\\LOG\\WFY.LOG", failure.path);
   }
   EXPECT_NO_THROW(CheckIo(IoStatus(), "writing", "X"));
+}
+
+// A failed read is 100 whatever the system's error, and its name tells an
+// I/O error from a file that is too short; writing keeps its 101.
+TEST(IoFailureLine, ReadFailureIs100NamedByItsCause) {
+  const struct {
+    const char* name;
+    IoStatus status;
+    const char* operation;
+    const char* line;
+  } kCases[] = {
+      {"I/O error while reading", IoStatus::WhileReading(IoStatus::FromErrno(EIO, DosError::kReadPastEnd)), "reading",
+       "I/O error 100 (disk read error) reading C:\\LOG\\CHAT.LOG"},
+      {"another failure of a read", IoStatus::WhileReading(IoStatus::FromErrno(EINVAL, DosError::kReadPastEnd)),
+       "reading", "I/O error 100 (disk read error) reading C:\\LOG\\CHAT.LOG"},
+      {"a file shorter than it must be", IoStatus(DosError::kReadPastEnd), "reading",
+       "I/O error 100 (read past end of file) reading C:\\LOG\\CHAT.LOG"},
+      {"I/O error while writing", IoStatus::FromErrno(EIO, DosError::kDiskWriteError), "writing",
+       "I/O error 101 (disk write error) writing C:\\LOG\\CHAT.LOG"},
+      {"a read of a closed file", IoStatus::WhileReading(IoStatus::FromErrno(EBADF, DosError::kReadPastEnd)),
+       "reading", "I/O error 103 (file not open) reading C:\\LOG\\CHAT.LOG"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    try {
+      CheckIo(c.status, c.operation, "C:\\LOG\\CHAT.LOG");
+      ADD_FAILURE() << "no IoFailure";
+    } catch (const IoFailure& failure) {
+      EXPECT_EQ(c.line, IoFailureLine(failure));
+      EXPECT_EQ(c.status.host_error(), failure.host_error);
+    }
+  }
 }
 
 TEST(IoFailureLine, NamesNumberOperationAndPath) {

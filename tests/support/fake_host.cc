@@ -199,8 +199,8 @@ class FakeReplacement : public platform::ReplacementFile {
   IoStatus Commit() override {
     if (!open_) return DosError::kFileNotOpen;
     platform::CheckInterrupted();
+    open_ = false;
     IoStatus status = fs_->CommitReplacement(aside_path_, path_, entry_, &renamed_);
-    if (renamed_) open_ = false;
     if (!renamed_ || !status.ok()) return status;
     return fs_->FlushAfterCommit(path_);
   }

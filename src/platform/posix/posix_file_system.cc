@@ -399,8 +399,9 @@ class PosixReplacementFile : public ReplacementFile {
   IoStatus Commit() override {
     if (!fd_.is_open()) return DosError::kFileNotOpen;
     CheckInterrupted();
-    if (IoStatus status = SyncDescriptor(fd_); !status.ok()) return status;
-    std::ignore = fd_.Close();  // the bytes are on the disk already
+    IoStatus synced = SyncDescriptor(fd_);
+    std::ignore = fd_.Close();  // the bytes are on the disk already, or the commit fails
+    if (!synced.ok()) return synced;
     if (::rename(aside_.c_str(), target_.c_str()) != 0) return CreateFailure(errno, target_);
     aside_left_ = false;
     return FlushFolderAt(ParentOf(target_));
@@ -599,9 +600,10 @@ IoStatus PosixFileSystem::DoLockFile(std::string_view path, std::chrono::millise
     Fd fd;
     // Reading is all a lock needs: another user who may write the folder
     // takes it too. Never through a link: the lock file is our own.
-    IoStatus status = OpenRegular(*host, O_RDONLY | O_CREAT | O_NOFOLLOW, &fd, [](int error, const std::string& host_path) {
+    auto open_failure = [](int error, const std::string& host_path) {
       return error == ELOOP ? IoStatus(DosError::kAccessDenied, ELOOP) : CreateFailure(error, host_path);
-    });
+    };
+    IoStatus status = OpenRegular(*host, O_RDONLY | O_CREAT | O_NOFOLLOW, &fd, open_failure);
     if (!status.ok()) return status;
     for (;;) {
       if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) break;

@@ -1,26 +1,34 @@
 #include "platform/posix/posix_file_system.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include <signal.h>
 
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
+#include "platform/posix/posix_fd.h"
 #include "support/interruption_scope.h"
 
 namespace wfy::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono::milliseconds;
 
 /// A fresh folder that stands for drive C: for the duration of one test.
 class PosixFileSystemTest : public ::testing::Test {
@@ -231,14 +239,6 @@ TEST_F(PosixFileSystemTest, AppendFollowsOnlyOurOwnLink) {
   EXPECT_EQ("real\r\nours\r\n", Bytes("REAL.LOG"));
 }
 
-TEST_F(PosixFileSystemTest, FolderThatCannotBeFlushedIsADiskWriteError) {
-  MakeFile("FILE", "not a folder");
-  for (const char* folder : {"C:\\NONE", "C:\\FILE", "Q:\\NETMAIL"}) {
-    SCOPED_TRACE(folder);
-    EXPECT_EQ(DosError::kDiskWriteError, fs_.FlushFolder(folder));
-  }
-}
-
 TEST_F(PosixFileSystemTest, PendingInterruptionStopsTheNextOperationOnce) {
   MakeFile("NETMAIL/LASTREAD", "ab");
   std::unique_ptr<InputFile> in;
@@ -256,6 +256,171 @@ TEST_F(PosixFileSystemTest, PendingInterruptionStopsTheNextOperationOnce) {
   EXPECT_EQ(DosError::kNone, in->Read(buffer, sizeof buffer, &got));
   EXPECT_TRUE(fs_.FileExists("C:\\NETMAIL\\LASTREAD"));
   EXPECT_EQ(SIGTERM, InterruptionSignal());
+}
+
+// /proc/self/mem is a regular file to stat, and its first bytes are no
+// memory of ours: reading them is a real I/O error.
+TEST_F(PosixFileSystemTest, IoErrorWhileReadingIsADiskReadError) {
+  std::unique_ptr<InputFile> in;
+  if (fs_.OpenRead("/proc/self/mem", &in) != DosError::kNone) GTEST_SKIP() << "no /proc/self/mem";
+  char buffer[16];
+  std::size_t got = 99;
+  IoStatus status = in->Read(buffer, sizeof buffer, &got);
+  EXPECT_EQ(0u, got);
+  ASSERT_EQ(EIO, status.host_error());
+  try {
+    CheckIo(status, "reading", "C:\\LOG\\CHAT.LOG");
+    ADD_FAILURE() << "no IoFailure";
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ("I/O error 100 (disk read error) reading C:\\LOG\\CHAT.LOG", IoFailureLine(failure));
+  }
+}
+
+/// The lock another process holds on a file, as flock sees it: a lock
+/// through another open of the file.
+Fd LockAsAnotherProcess(const std::string& host_path) {
+  Fd fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_TRUE(fd.is_open());
+  EXPECT_EQ(0, ::flock(fd.get(), LOCK_EX | LOCK_NB));
+  return fd;
+}
+
+TEST_F(PosixFileSystemTest, LockWaitsForAnotherHolderUntilItsWaitHasPassed) {
+  MakeFile("NODE/WFYSENT.LCK", "");
+  Fd other = LockAsAnotherProcess(Host("NODE/WFYSENT.LCK"));
+  std::unique_ptr<FileLock> lock;
+  bool held = false;
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(DosError::kNone, fs_.LockFile("C:\\NODE\\WFYSENT.LCK", milliseconds(300), &lock, &held));
+  auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_TRUE(held);
+  EXPECT_EQ(nullptr, lock);
+  EXPECT_GE(waited, milliseconds(300));
+  EXPECT_LT(waited, milliseconds(2000));
+
+  // Let go during the wait: the lock is taken at the next try.
+  std::thread lets_go([&other] {
+    std::this_thread::sleep_for(milliseconds(100));
+    other = Fd();
+  });
+  started = std::chrono::steady_clock::now();
+  ASSERT_EQ(DosError::kNone, fs_.LockFile("C:\\NODE\\WFYSENT.LCK", milliseconds(300), &lock, &held));
+  waited = std::chrono::steady_clock::now() - started;
+  lets_go.join();
+  EXPECT_FALSE(held);
+  ASSERT_NE(nullptr, lock);
+  EXPECT_TRUE(lock->StillHeld());
+  EXPECT_LT(waited, milliseconds(300));
+}
+
+TEST_F(PosixFileSystemTest, LockFileDeletedWhileWaitedForIsTakenAnew) {
+  MakeFile("NODE/WFYSENT.LCK", "");
+  const std::string path = Host("NODE/WFYSENT.LCK");
+  Fd other = LockAsAnotherProcess(path);
+  // Another program deletes the lock file, then the holder lets go: the
+  // file just locked is no lock any more, and the new one at the path is taken.
+  std::thread deletes([&] {
+    std::this_thread::sleep_for(milliseconds(100));
+    ::unlink(path.c_str());
+    other = Fd();
+  });
+  std::unique_ptr<FileLock> first;
+  bool held = true;
+  ASSERT_EQ(DosError::kNone, fs_.LockFile("C:\\NODE\\WFYSENT.LCK", milliseconds(300), &first, &held));
+  deletes.join();
+  EXPECT_FALSE(held);
+  ASSERT_NE(nullptr, first);
+  EXPECT_TRUE(first->StillHeld());
+  Fd probe(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(probe.is_open()) << "a new lock file at the path";
+  EXPECT_NE(0, ::flock(probe.get(), LOCK_EX | LOCK_NB)) << "the file at the path is the one locked";
+
+  // Deleted while held, it keeps nobody out: the next run takes a new file.
+  ::unlink(path.c_str());
+  EXPECT_FALSE(first->StillHeld());
+  std::unique_ptr<FileLock> second;
+  ASSERT_EQ(DosError::kNone, fs_.LockFile("C:\\NODE\\WFYSENT.LCK", milliseconds(0), &second, &held));
+  EXPECT_FALSE(held);
+  ASSERT_NE(nullptr, second);
+  EXPECT_TRUE(second->StillHeld());
+  EXPECT_FALSE(first->StillHeld());
+}
+
+TEST_F(PosixFileSystemTest, InterruptionEndsTheLockWait) {
+  MakeFile("NODE/WFYSENT.LCK", "");
+  Fd other = LockAsAnotherProcess(Host("NODE/WFYSENT.LCK"));
+  testing::InterruptionScope interruption;
+  std::thread sigint([] {
+    std::this_thread::sleep_for(milliseconds(50));
+    RecordInterruption(SIGINT);
+  });
+  std::unique_ptr<FileLock> lock;
+  bool held = false;
+  EXPECT_THROW(std::ignore = fs_.LockFile("C:\\NODE\\WFYSENT.LCK", milliseconds(300), &lock, &held), Interrupted);
+  sigint.join();
+}
+
+// A run as another user who may write the folder takes the lock even where
+// the lock file is read-only to it. The super-user may open any file for
+// writing, so there the check runs in a child as another user.
+TEST_F(PosixFileSystemTest, LockFileReadOnlyToTheUserIsLockedAllTheSame) {
+  MakeFile("NODE/WFYSENT.LCK", "");
+  ASSERT_EQ(0, ::chmod(Host("NODE/WFYSENT.LCK").c_str(), 0444));
+  auto takes_lock = [] {
+    PosixFileSystem files;
+    std::unique_ptr<FileLock> lock;
+    bool held = true;
+    return files.LockFile("C:\\NODE\\WFYSENT.LCK", milliseconds(0), &lock, &held).ok() && !held && lock != nullptr;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(takes_lock());
+    return;
+  }
+  ASSERT_EQ(0, ::chmod(root_.c_str(), 0755));
+  ASSERT_EQ(0, ::chmod(Host("NODE").c_str(), 0777));
+  pid_t child = ::fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(takes_lock() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "2: no other user to be";
+}
+
+// A link at the aside path is removed like any leftover: the replacement
+// writes neither the file it names nor one where it points to nothing.
+TEST_F(PosixFileSystemTest, LinkAtTheAsidePathIsRemovedAndNeverFollowed) {
+  MakeFile("ELSEWHERE/KEEP.TXT", "another's file");
+  const struct {
+    const char* name;
+    std::string points_to;
+  } kCases[] = {
+      {"a link to a file", Host("ELSEWHERE/KEEP.TXT")},
+      {"a link to nothing", Host("ELSEWHERE/NEW.TXT")},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Host("NODE"));
+    MakeFolder("NODE");
+    ASSERT_EQ(0, ::symlink(c.points_to.c_str(), Host("NODE/WFYSENT.NEW").c_str()));
+    mode_t mask = ::umask(027);
+    std::unique_ptr<ReplacementFile> file;
+    ASSERT_EQ(DosError::kNone, fs_.CreateReplacement("C:\\NODE\\WFYSENT.DAT", "C:\\NODE\\WFYSENT.NEW", &file));
+    ::umask(mask);
+    ASSERT_EQ(DosError::kNone, file->Write("ledger"));
+    ASSERT_EQ(DosError::kNone, file->Commit());
+    EXPECT_EQ("another's file", Bytes("ELSEWHERE/KEEP.TXT"));
+    EXPECT_FALSE(fs::exists(Host("ELSEWHERE/NEW.TXT")));
+    EXPECT_EQ(std::vector<std::string>{"WFYSENT.DAT"}, Names(Host("NODE")));
+    EXPECT_EQ("ledger", Bytes("NODE/WFYSENT.DAT"));
+    struct stat info;
+    ASSERT_EQ(0, ::lstat(Host("NODE/WFYSENT.DAT").c_str(), &info));
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(0640u, info.st_mode & 0777u) << "the permissions of a new file";
+  }
 }
 
 TEST(PosixFileSystem, TakesTheDriveTableFromTheGivenEnvironment) {

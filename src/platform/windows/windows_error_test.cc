@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "platform/io_failure.h"
 
 namespace wfy::platform {
@@ -32,6 +34,19 @@ TEST(DosErrorFromWindowsErrorWindows, TakesTheSystemsOwnNumbers) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.dos, DosErrorFromWindowsError(c.error, DosError::kReadPastEnd));
+  }
+}
+
+// A device's failure is a disk read error while reading and a disk write
+// error otherwise, as ReadFile and WriteFile report it.
+TEST(DosErrorFromWindowsErrorWindows, DeviceFailureWhileReadingIsADiskReadError) {
+  for (DWORD error : {DWORD{ERROR_READ_FAULT}, DWORD{ERROR_CRC}, DWORD{ERROR_GEN_FAILURE}}) {
+    SCOPED_TRACE(error);
+    IoStatus read = IoStatus::WhileReading(WindowsStatus(error, DosError::kReadPastEnd));
+    EXPECT_EQ(DosError::kReadPastEnd, read.code());
+    EXPECT_EQ("disk read error", DosErrorName(read.code(), read.read_fault()));
+    EXPECT_EQ(static_cast<int>(error), read.host_error());
+    EXPECT_EQ(DosError::kDiskWriteError, WindowsStatus(error, DosError::kDiskWriteError).code());
   }
 }
 

@@ -439,8 +439,10 @@ class WindowsReplacementFile : public ReplacementFile {
   IoStatus Commit() override {
     if (!handle_.is_open()) return DosError::kFileNotOpen;
     CheckInterrupted();
-    if (!::FlushFileBuffers(handle_.get())) return LastError(DosError::kDiskWriteError);
-    if (IoStatus status = handle_.Close(); !status.ok()) return status;
+    IoStatus flushed = ::FlushFileBuffers(handle_.get()) ? IoStatus() : LastError(DosError::kDiskWriteError);
+    IoStatus closed = handle_.Close();
+    if (!flushed.ok()) return flushed;
+    if (!closed.ok()) return closed;
     if (!::MoveFileExW(aside_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return LastError(DosError::kAccessDenied);
     }
@@ -625,7 +627,8 @@ IoStatus WindowsFileSystem::DoStampOf(std::string_view path, FileStamp* stamp) {
       (static_cast<std::uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32) | entry.ftLastWriteTime.dwLowDateTime;
   stamp->modified = (static_cast<std::int64_t>(steps) - kStepsTo1970) * 100;
   SYSTEMTIME utc, local;
-  if (!::FileTimeToSystemTime(&entry.ftLastWriteTime, &utc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+  if (!::FileTimeToSystemTime(&entry.ftLastWriteTime, &utc) ||
+      !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
     return LastError(DosError::kAccessDenied);
   }
   stamp->modified_local = DateTimeOf(local);
@@ -647,7 +650,9 @@ IoStatus WindowsFileSystem::DoLockFile(std::string_view path, std::chrono::milli
       OVERLAPPED first_byte{};
       if (::LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first_byte)) break;
       const DWORD error = ::GetLastError();
-      if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return WindowsStatus(error, DosError::kAccessDenied);
+      if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+        return WindowsStatus(error, DosError::kAccessDenied);
+      }
       const ULONGLONG now = ::GetTickCount64();
       if (now >= deadline) {
         *held = true;
@@ -683,7 +688,9 @@ IoStatus WindowsFileSystem::DoCreateReplacement(std::string_view path, std::stri
   // itself, never what it names. Missing is fine; a missing folder shows below.
   if (!::DeleteFileW(aside.c_str())) {
     const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return WindowsStatus(error, DosError::kAccessDenied);
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      return WindowsStatus(error, DosError::kAccessDenied);
+    }
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
   if (IoStatus status = OpenFile(aside, GENERIC_WRITE, CREATE_NEW, &handle); !status.ok()) return status;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -303,6 +304,59 @@ TEST_F(WindowsFileSystemTest, LogLineWaitingAMomentIsWrittenDespiteCtrlC) {
   }
   EXPECT_EQ(DosError::kNone, log->Close());
   EXPECT_EQ("first\r\nSuccess!\r\n", Read("wfy.log"));
+}
+
+/// The lock another run holds on a lock file: one through another handle.
+HANDLE LockAsAnotherRun(const fs::path& path) {
+  HANDLE other = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(INVALID_HANDLE_VALUE, other);
+  OVERLAPPED first_byte{};
+  EXPECT_TRUE(::LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first_byte));
+  return other;
+}
+
+TEST_F(WindowsFileSystemTest, LockWaitsForAnotherHolderUntilItsWaitHasPassed) {
+  Write("WFYSENT.LCK", "");
+  HANDLE other = LockAsAnotherRun(root_ / "WFYSENT.LCK");
+  std::unique_ptr<FileLock> lock;
+  bool held = false;
+  ULONGLONG started = ::GetTickCount64();
+  ASSERT_EQ(DosError::kNone, files_.LockFile(Dos("WFYSENT.LCK"), std::chrono::milliseconds(300), &lock, &held));
+  ULONGLONG waited = ::GetTickCount64() - started;
+  EXPECT_TRUE(held);
+  EXPECT_EQ(nullptr, lock);
+  EXPECT_GE(waited, 290u);  // the tick counts in steps of its own
+  EXPECT_LT(waited, 2000u);
+
+  // Let go during the wait: the lock is taken at the next try.
+  std::thread lets_go([other] {
+    ::Sleep(100);
+    ::CloseHandle(other);
+  });
+  ASSERT_EQ(DosError::kNone, files_.LockFile(Dos("WFYSENT.LCK"), std::chrono::milliseconds(300), &lock, &held));
+  lets_go.join();
+  EXPECT_FALSE(held);
+  ASSERT_NE(nullptr, lock);
+  EXPECT_TRUE(lock->StillHeld());
+}
+
+TEST_F(WindowsFileSystemTest, CtrlCEndsTheLockWait) {
+  Write("WFYSENT.LCK", "");
+  HANDLE other = LockAsAnotherRun(root_ / "WFYSENT.LCK");
+  {
+    testing::InterruptionScope interruption;
+    std::thread ctrl_c([] {
+      ::Sleep(50);
+      RecordInterruption(SIGINT);
+    });
+    std::unique_ptr<FileLock> lock;
+    bool held = false;
+    EXPECT_THROW(std::ignore = files_.LockFile(Dos("WFYSENT.LCK"), std::chrono::milliseconds(300), &lock, &held),
+                 Interrupted);
+    ctrl_c.join();
+  }
+  ::CloseHandle(other);
 }
 
 // A virus scanner or the indexer that opens a new message for a moment keeps
