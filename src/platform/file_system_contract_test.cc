@@ -19,19 +19,16 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
-#include "platform/record_files.h"
 #include "support/fake_host.h"
 #include "text/ascii_text.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/windows/windows_record_files.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "platform/posix/posix_record_files.h"
 #endif
 
 namespace wfy::platform {
@@ -117,10 +114,6 @@ class Subject {
   /// The path text to give the implementation for a DOS path text of the
   /// table: C: is where the layout is, Q: a drive that is not there.
   virtual std::string Path(std::string_view dos) const { return std::string(dos); }
-  /// The record files of the same host, in a state folder not made yet.
-  virtual RecordFiles& records() = 0;
-  /// Names of the files in the state folder, sorted.
-  virtual std::vector<std::string> StateNames() = 0;
   /// Deletes a file of the table's drive C as another program would.
   virtual void RemoveFile(const std::string& dos) = 0;
   /// Sets a file's last modification to `seconds` since 1970-01-01 UTC.
@@ -148,8 +141,6 @@ class FakeSubject : public Subject {
     std::sort(names.begin(), names.end());
     return names;
   }
-  RecordFiles& records() override { return records_; }
-  std::vector<std::string> StateNames() override { return records_.Names(); }
   void RemoveFile(const std::string& dos) override { fake_.Remove(dos); }
   // The fake's times have no zone: its local time is the UTC one.
   void SetModified(const std::string& dos, std::int64_t seconds) override {
@@ -159,15 +150,12 @@ class FakeSubject : public Subject {
 
  private:
   testing::FakeFileSystem fake_;
-  testing::FakeRecordFiles records_{fake_};
 };
 
 #ifdef _WIN32
 constexpr const char* kHostName = "Windows";
-using HostRecordFiles = WindowsRecordFiles;
 #else
 constexpr const char* kHostName = "Posix";
-using HostRecordFiles = PosixRecordFiles;
 #endif
 
 // The host's own file system in a fresh temporary folder that is drive C
@@ -178,8 +166,7 @@ class HostSubject : public Subject {
   explicit HostSubject(TemporaryFiles temporary_files = TemporaryFiles::kUnnamedWhereSupported)
       : root_(fs::temp_directory_path() / ("wfy-contract-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                                            std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
-        host_(MakeHostFileSystem(Drives(), temporary_files)),
-        records_(Drives(), (root_ / "state" / "wfy").string()) {
+        host_(MakeHostFileSystem(Drives(), temporary_files)) {
     fs::remove_all(root_);
     fs::create_directories(root_);
     root_text_ = root_.string();
@@ -222,15 +209,6 @@ class HostSubject : public Subject {
     return names;
   }
   bool Has(Kind kind) const override { return kind != Kind::kSpecial || special_; }
-  RecordFiles& records() override { return records_; }
-  std::vector<std::string> StateNames() override {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root_ / "state" / "wfy")) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   void RemoveFile(const std::string& dos) override {
     fs::path host = HostPath(dos);
 #ifdef _WIN32
@@ -302,7 +280,6 @@ class HostSubject : public Subject {
   fs::path root_;
   std::string root_text_;
   std::unique_ptr<FileSystem> host_;
-  HostRecordFiles records_;
   bool special_ = false;
 };
 
@@ -832,58 +809,6 @@ TEST_P(FileSystemContract, ReplacementTakesThePlaceOfTheFileWhole) {
     EXPECT_EQ(nullptr, file);
   }
   EXPECT_EQ((std::vector<std::string>{"5.MSG"}), subject_->Names("C:\\FIDO\\NETMAIL")) << "the folder is left alone";
-}
-
-TEST_P(FileSystemContract, RecordIsReplacedWholeAndNothingIsLeftAside) {
-  RecordFiles& records = subject_->records();
-  ASSERT_TRUE(records.MakeFolder().ok());
-  ASSERT_TRUE(records.MakeFolder().ok()) << "a folder that is there is fine";
-  std::string bytes = "left over";
-  EXPECT_EQ(records.Read("node-1.record", &bytes, 100), DosError::kFileNotFound);
-  EXPECT_EQ("", bytes);
-  ASSERT_TRUE(records.Replace("node-1.record", "the first and longer text\n").ok());
-  ASSERT_TRUE(records.Replace("node-1.record", "second\n").ok());
-  ASSERT_TRUE(records.Read("node-1.record", &bytes, 100).ok());
-  EXPECT_EQ("second\n", bytes);
-  ASSERT_TRUE(records.Read("node-1.record", &bytes, 3).ok());
-  EXPECT_EQ("sec", bytes);
-  EXPECT_EQ(std::vector<std::string>{"node-1.record"}, subject_->StateNames());
-  const std::string path = records.PathOf("node-1.record");
-  EXPECT_TRUE(path.starts_with(records.Folder()) && path.ends_with("node-1.record")) << path;
-}
-
-TEST_P(FileSystemContract, LockHasOneHolderAndItsFileStays) {
-  RecordFiles& records = subject_->records();
-  ASSERT_TRUE(records.MakeFolder().ok());
-  std::unique_ptr<HeldLock> first, second;
-  bool held = true;
-  ASSERT_TRUE(records.TakeLock("node-1.lock", std::chrono::milliseconds(0), &first, &held).ok());
-  EXPECT_FALSE(held);
-  ASSERT_NE(nullptr, first);
-  ASSERT_TRUE(records.TakeLock("node-1.lock", std::chrono::milliseconds(300), &second, &held).ok());
-  EXPECT_TRUE(held);
-  EXPECT_EQ(nullptr, second);
-  ASSERT_TRUE(records.TakeLock("node-2.lock", std::chrono::milliseconds(0), &second, &held).ok());
-  EXPECT_FALSE(held) << "another node's lock is free";
-  second.reset();
-  first.reset();
-  ASSERT_TRUE(records.TakeLock("node-1.lock", std::chrono::milliseconds(0), &second, &held).ok());
-  EXPECT_FALSE(held);
-  EXPECT_NE(nullptr, second);
-  EXPECT_EQ((std::vector<std::string>{"node-1.lock", "node-2.lock"}), subject_->StateNames());
-}
-
-TEST_P(FileSystemContract, NodeIsOneTextForEverySpellingOfTheControlFile) {
-  RecordFiles& records = subject_->records();
-  std::string as_written, other_spelling, other_file;
-  ASSERT_TRUE(records.ResolveNode(P("C:\\FIDO\\Chat.Log"), &as_written).ok());
-  ASSERT_TRUE(records.ResolveNode(P("C:/fido/CHAT.LOG"), &other_spelling).ok());
-  EXPECT_EQ(as_written, other_spelling);
-  ASSERT_TRUE(records.ResolveNode(P("C:\\FIDO\\NETMAIL\\5.MSG"), &other_file).ok());
-  EXPECT_NE(as_written, other_file);
-  std::string none;
-  EXPECT_FALSE(records.ResolveNode(P("C:\\FIDO\\NONE.CTL"), &none).ok());
-  EXPECT_FALSE(records.ResolveNode(P("Q:\\T-MAIL.CTL"), &none).ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Implementations, FileSystemContract, ::testing::ValuesIn(kImplementations),

@@ -104,11 +104,11 @@ pid_t Spawn(const std::string& dir, const std::vector<std::string>& args,
             StandardOutput mode = StandardOutput::kPipe, Permissions permissions = Permissions::kAsStarted) {
 #ifdef WFY_E2E_WINE
   // The Windows program, started by wine64 in the tests' private prefix; its
-  // drive variables (and the catch-up record's folder) name the same folders
-  // in Windows' terms, so that each run has a drive C: of its own.
+  // drive variables name the same folders in Windows' terms, so that each
+  // run has a drive C: of its own.
   std::map<std::string, std::string> wine_env = env;
   for (auto& [name, value] : wine_env) {
-    if (name.starts_with("WFY_DRIVE_") || name == "WFY_STATE_DIR") value = WinePath(value);
+    if (name.starts_with("WFY_DRIVE_")) value = WinePath(value);
   }
   wine_env["WINEPREFIX"] = WFY_E2E_WINEPREFIX;
   wine_env["WINEDEBUG"] = "-all";

@@ -14,7 +14,6 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
-#include "platform/record_files.h"
 
 namespace wfy::testing {
 
@@ -212,64 +211,6 @@ class FakeFileSystem : public platform::FileSystem {
   platform::DosError fail_replacement_write_code_ = platform::DosError::kDiskWriteError;
   std::optional<CommitStep> fail_commit_step_;
   platform::DosError fail_commit_code_ = platform::DosError::kDiskWriteError;
-};
-
-/// Record files in memory, in a state folder shown as "/state/wfy". A
-/// control file's path text resolves, when `fs` has the file, to the text in
-/// capitals with "\" for "/" (as the fake file system names it).
-class FakeRecordFiles : public platform::RecordFiles {
- public:
-  explicit FakeRecordFiles(FakeFileSystem& fs) : fs_(fs) {}
-
-  /// No folder can be named (as on a host without the variables).
-  void LoseFolder() { folder_.clear(); }
-  /// The bytes of a file, "" when there is none.
-  std::string Contents(const std::string& name) const;
-  void Put(const std::string& name, std::string bytes) { files_[name] = std::move(bytes); }
-  /// Names of the files in the folder, sorted.
-  std::vector<std::string> Names() const;
-  /// Another run holds every lock for good.
-  void HoldForGood() { held_for_good_ = true; }
-  /// Another run holds the locks and, while a run waits, does `meanwhile`
-  /// (say, records days) before it lets go.
-  void HoldWhile(std::function<void()> meanwhile) { meanwhile_ = std::move(meanwhile); }
-  /// The waits a run asked for, in milliseconds, one per TakeLock.
-  const std::vector<long long>& waits() const { return waits_; }
-  /// Locks now held by this process.
-  int locks_held() const { return locks_held_; }
-  /// The n-th Replace from now on (1 = the next one) fails with `code`.
-  void FailReplace(int nth, platform::DosError code) {
-    fail_replace_countdown_ = nth;
-    fail_replace_code_ = code;
-  }
-  /// How many times any of the verbs below was used.
-  int uses() const { return uses_; }
-
-  std::string Folder() const override {
-    ++uses_;
-    return folder_;
-  }
-  platform::IoStatus MakeFolder() override;
-  std::string PathOf(std::string_view name) const override { return folder_ + "/" + std::string(name); }
-  platform::IoStatus ResolveNode(const ShortText& control_path, std::string* node) override;
-  platform::IoStatus TakeLock(std::string_view name, std::chrono::milliseconds wait,
-                              std::unique_ptr<platform::HeldLock>* lock, bool* held) override;
-  platform::IoStatus Read(std::string_view name, std::string* bytes, std::size_t limit) override;
-  platform::IoStatus Replace(std::string_view name, std::string_view bytes) override;
-
- private:
-  FakeFileSystem& fs_;
-  std::string folder_ = "/state/wfy";
-  bool folder_made_ = false;
-  std::map<std::string, std::string> files_;
-  std::map<std::string, bool> locked_;
-  bool held_for_good_ = false;
-  std::function<void()> meanwhile_;
-  std::vector<long long> waits_;
-  int locks_held_ = 0;
-  int fail_replace_countdown_ = 0;
-  platform::DosError fail_replace_code_ = platform::DosError::kDiskWriteError;
-  mutable int uses_ = 0;
 };
 
 /// A clock that shows whatever the test sets. Given several readings it
