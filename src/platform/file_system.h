@@ -36,6 +36,13 @@ class OutputFile {
   virtual ~OutputFile() = default;
   /// Writes all bytes or fails.
   virtual IoStatus Write(std::string_view bytes) = 0;
+  /// Readies the next write, of up to `bytes` bytes, before something is
+  /// done that it must tell of: the disk's room for it is taken now (where
+  /// the file system can set room aside), and where writers take turns, the
+  /// turn is taken now and kept to that write. A failure here (a full disk,
+  /// a turn not had) is the write's own failure, told while nothing depends
+  /// on it yet; an interruption may end the wait for a turn.
+  virtual IoStatus ReserveNextWrite(std::size_t bytes) = 0;
   /// Flushes what was written to the disk.
   virtual IoStatus Sync() = 0;
   virtual IoStatus Close() = 0;

@@ -488,12 +488,22 @@ TEST_P(FileSystemContract, CreatedFileIsAppendedToEvenWhenAnotherWriterAppends) 
   ASSERT_TRUE(creator->Write("header\r\n").ok());
   ASSERT_TRUE(files().OpenAppend(P("C:\\FIDO\\WFY.LOG"), &other).ok());
   ASSERT_TRUE(other->Write("other run\r\n").ok());
-  ASSERT_TRUE(creator->Write("this run\r\n").ok());
-  ASSERT_TRUE(other->Close().ok());
-  ASSERT_TRUE(creator->Close().ok());
+  // Room and turn for the next line, taken before something it tells of:
+  // nothing shows in the file, and the other writer still gets its turn.
+  ASSERT_TRUE(creator->ReserveNextWrite(512).ok());
   std::string bytes;
-  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\WFY.LOG"), &bytes, 100).ok());
-  EXPECT_EQ("header\r\nother run\r\nthis run\r\n", bytes);
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\WFY.LOG"), &bytes, 1000).ok());
+  EXPECT_EQ("header\r\nother run\r\n", bytes);
+  ASSERT_TRUE(creator->Write("this run\r\n").ok());
+  ASSERT_TRUE(other->Write("other again\r\n").ok());
+  ASSERT_TRUE(other->Close().ok());
+  EXPECT_EQ(DosError::kFileNotOpen, other->ReserveNextWrite(16));
+  ASSERT_TRUE(creator->Close().ok());
+  ASSERT_TRUE(ReadWholeFile(files(), P("C:\\FIDO\\WFY.LOG"), &bytes, 1000).ok());
+  EXPECT_EQ("header\r\nother run\r\nthis run\r\nother again\r\n", bytes);
+  FileStamp stamp;
+  ASSERT_TRUE(files().StampOf(P("C:\\FIDO\\WFY.LOG"), &stamp).ok());
+  EXPECT_EQ(bytes.size(), stamp.size) << "the room set aside is not part of the file";
 }
 
 TEST_P(FileSystemContract, AsideFileIsPublishedWholeAndReplacesNothing) {
@@ -631,6 +641,15 @@ TEST_P(FileSystemContract, CutPathsNeverReachAFile) {
         std::unique_ptr<ReplacementFile> file;
         std::ignore = files().CreateReplacement(P("C:\\FIDO\\NETMAIL\\X.DAT"), cut, &file);
       },
+      [&] {
+        std::unique_ptr<AsideFile> aside;
+        std::ignore = files().CreateAside(cut, &aside);
+      },
+      [&] {
+        std::vector<std::string> names;
+        std::ignore = files().ListFolder(cut, &names);
+      },
+      [&] { std::ignore = files().FlushFolder(cut); },
   };
   for (std::size_t i = 0; i < kVerbs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -109,6 +109,25 @@ void Reporter::WriteLineLogFirst(const ShortText& text) {
   WriteLineScreen(text);
 }
 
+// The longest outcome line, with its line end.
+constexpr std::size_t kOutcomeBytes = 512;
+
+void Reporter::ReserveLogLine() {
+  if (quiet_ || !log_) return;
+  platform::CheckIo(log_->ReserveNextWrite(kOutcomeBytes), "writing", log_path_.view());
+}
+
+void Reporter::WriteOutcome(std::string_view line_start, const ShortText& outcome) {
+  try {
+    WriteLineLog(outcome);
+  } catch (const platform::IoFailure&) {
+    WriteLineScreen(outcome);
+    console_.CopyToStandardError(std::string(line_start) + outcome.str());
+    throw;
+  }
+  WriteLineScreen(outcome);
+}
+
 void Reporter::ShowBanner() {
   console_.ResetScreen();
   SetBackgroundColor(kBlack);

@@ -59,6 +59,16 @@ class Reporter {
   /// The line to the log first, then to the screen: for what has already
   /// happened on the disk, which the log tells even when the screen fails.
   void WriteLineLogFirst(const ShortText& text);
+  /// Before a message is put in place: readies the log for the line that
+  /// will tell of it (room on its disk, its writers' turn), so that a message
+  /// in place always has its line. A log that cannot be readied stops the
+  /// run (its I/O stop, naming the log) while the message is still aside.
+  void ReserveLogLine();
+  /// The end of the line that `line_start` began (a "Creating MSG [...]... "),
+  /// for a message just put in place or not: `outcome` to the log first, then
+  /// to the screen. Should the log fail even so, the screen and standard
+  /// error still say it, and then the run ends with the log's I/O stop.
+  void WriteOutcome(std::string_view line_start, const ShortText& outcome);
   /// Log only.
   void WriteLog(const ShortText& text);
   void WriteLineLog(const ShortText& text = ShortText());

@@ -91,9 +91,10 @@ ChatPosted PostScannedChat(Run& run, const ScannedChat& chat, TranscriptStore& t
   // Reported as soon as it is in place, before anything may end the run.
   bool reported = false;
   if (message) {
+    report.ReserveLogLine();
     posted.written = message->PublishUnderFreeNumber([&](bool placed) {
       reported = true;
-      report.WriteLineLogFirst(placed ? "Success!" : "Error! :(");
+      report.WriteOutcome(creating, placed ? "Success!" : "Error! :(");
     });
     posted.message = message->path();
   }

@@ -430,6 +430,48 @@ TEST_F(ChatLogPassTest, EachMessageIsOnDiskBeforeItsSuccessLineAndTheLogLast) {
   EXPECT_EQ("sync wfy.log", node_.fs.journal().back());  // after the log's last line
 }
 
+// The log is readied for a message's line before the message is put in
+// place: a full disk then stops the run with the message still aside.
+TEST_F(ChatLogPassTest, ALogWithoutRoomForTheLineStopsTheRunBeforeTheMessageIsInPlace) {
+  SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"});
+  node_.fs.FailReserve(1);
+  EXPECT_EQ(101, RunFor("14/06"));
+  EXPECT_EQ(std::vector<std::string>{"I/O error 101 (disk write error) writing wfy.log"}, node_.console.io_failures());
+  EXPECT_EQ(std::vector<std::string>{}, Messages());
+  EXPECT_EQ(0, node_.fs.AsideFiles());
+  EXPECT_TRUE(node_.Log().ends_with("Creating MSG [2:5020/2 -=> 2:5020/1]... ")) << node_.Log();
+}
+
+TEST_F(ChatLogPassTest, AMessageInPlaceHasItsSuccessEvenWhenTheLogFailsThen) {
+  const std::vector<std::string> kChatLog = {"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"};
+  FakeNode whole(kControl);
+  whole.fs.AddFile("C:\\TMAIL\\CHAT.LOG", DosLines(kChatLog));
+  ASSERT_EQ(0, whole.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
+  int success_write = 0;
+  std::vector<std::string> steps;
+  for (const std::string& step : whole.fs.journal()) {
+    if (step.starts_with("write ")) ++success_write;
+    if (step == "write wfy.log: Success!\r\n") break;
+  }
+  for (const std::string& step : whole.fs.journal()) {
+    if (step.starts_with("reserve") || step.starts_with("publish") || step == "write wfy.log: Success!\r\n") {
+      steps.push_back(step);
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"reserve wfy.log: 512", "publish C:\\TMAIL\\NETMAIL\\1.msg",
+                                      "write wfy.log: Success!\r\n"}),
+            steps);
+
+  SetChatLog(kChatLog);
+  node_.fs.FailWrite(success_write);
+  EXPECT_EQ(101, RunFor("14/06"));
+  EXPECT_EQ(std::vector<std::string>{"1.msg"}, Messages());
+  EXPECT_EQ(std::vector<std::string>{"I/O error 101 (disk write error) writing wfy.log"}, node_.console.io_failures());
+  EXPECT_NE(std::string::npos, node_.console.text().find("]... Success!\n")) << node_.console.text();
+  EXPECT_EQ(std::vector<std::string>{"  \xB3" "Creating MSG [2:5020/2 -=> 2:5020/1]... Success!"},
+            node_.console.error_copies());
+}
+
 TEST_F(ChatLogPassTest, MessagePutInPlaceAsASignalArrivesIsLoggedBeforeTheInterruption) {
   SetChatLog({
       "--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---",
@@ -483,10 +525,11 @@ TEST(ChatLogPass, SignalAtTheLogsLastLineLeavesTheEndWhole) {
 
 TEST_F(ChatLogPassTest, UnreadableChatLogEndsTheRunWithItsErrorNumber) {
   SetChatLog({"--- 14/06 10:00 Chat with: A, 2:5020/2"});
-  node_.fs.FailRead("C:\\TMAIL\\CHAT.LOG", platform::DosError::kDiskWriteError);
-  EXPECT_EQ(101, RunFor("14/06"));
+  // An I/O error of the disk, as the hosts report a failed read.
+  node_.fs.FailRead("C:\\TMAIL\\CHAT.LOG", platform::IoStatus::WhileReading(platform::DosError::kDiskWriteError));
+  EXPECT_EQ(100, RunFor("14/06"));
   ASSERT_EQ(1u, node_.console.io_failures().size());
-  EXPECT_EQ("I/O error 101 (disk write error) reading C:\\TMAIL\\CHAT.LOG", node_.console.io_failures()[0]);
+  EXPECT_EQ("I/O error 100 (disk read error) reading C:\\TMAIL\\CHAT.LOG", node_.console.io_failures()[0]);
   EXPECT_TRUE(node_.console.finished());  // the terminal is left usable
   EXPECT_EQ(std::string::npos, node_.Log().find("Done!"));
 }

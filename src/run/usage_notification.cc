@@ -49,6 +49,7 @@ std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addres
         ShortText(text::kTearLine)}) {
     message->WriteLine(line.view());
   }
+  run.report.ReserveLogLine();
   return message->PublishUnderFreeNumber(report) ? 0 : 1;
 }
 
@@ -69,7 +70,8 @@ void RunUsageNotification(Run& run) {
   addresses.own = config::ChooseOwnAka(s.Addresses, addresses.recipient).address;
   config::StripDomain(addresses.own);
   config::StripDomain(addresses.recipient);
-  report.WriteBoth("Posting MSG [" + addresses.own + " -=> " + addresses.recipient + "]... ");
+  const ShortText posting = "Posting MSG [" + addresses.own + " -=> " + addresses.recipient + "]... ";
+  report.WriteBoth(posting);
 
   s.BbsName = config::ControlValue(run.control, "BBSname", 1);
   s.Phone = config::ControlValue(run.control, "Phone", 1);
@@ -90,8 +92,8 @@ void RunUsageNotification(Run& run) {
   }
 
   // Reported as soon as it is in place, before anything may end the run.
-  std::uint8_t status = PostUsageNotification(run, addresses, now, [&report](bool placed) {
-    if (placed) report.WriteLineLogFirst("Success!");
+  std::uint8_t status = PostUsageNotification(run, addresses, now, [&report, &posting](bool placed) {
+    if (placed) report.WriteOutcome(posting.view(), "Success!");
   });
   if (status != 0) report.FatalStop("Error! :(");
 }

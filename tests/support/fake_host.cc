@@ -71,6 +71,13 @@ class FakeOutput : public platform::OutputFile {
     }
     return status;
   }
+  IoStatus ReserveNextWrite(std::size_t bytes) override {
+    if (closed_) return DosError::kFileNotOpen;
+    platform::CheckInterrupted();  // as the hosts' waits for room or a turn
+    if (IoStatus status = fs_->NextReserveResult(); !status.ok()) return status;
+    fs_->Note("reserve " + entry_->name + ": " + std::to_string(bytes));
+    return IoStatus();
+  }
   IoStatus Sync() override {
     if (closed_) return DosError::kFileNotOpen;
     fs_->Note("sync " + entry_->name);

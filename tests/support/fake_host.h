@@ -48,6 +48,12 @@ class FakeFileSystem : public platform::FileSystem {
     fail_write_countdown_ = nth;
     fail_write_code_ = code;
   }
+  /// The n-th OutputFile::ReserveNextWrite from now on (1 = the next one)
+  /// fails with `code`, as on a full disk.
+  void FailReserve(int nth, platform::DosError code = platform::DosError::kDiskWriteError) {
+    fail_reserve_countdown_ = nth;
+    fail_reserve_code_ = code;
+  }
   /// Every open of `path` for reading fails with `code`.
   void FailOpen(std::string_view path, platform::DosError code) { open_failures_[Key(path)] = code; }
   /// Every read of `path` fails with `status` (an ok one: none does).
@@ -138,6 +144,11 @@ class FakeFileSystem : public platform::FileSystem {
   };
   /// Counts down to an injected write failure; ok when the write may go ahead.
   platform::IoStatus NextWriteResult();
+  /// Counts down to an injected reservation failure.
+  platform::IoStatus NextReserveResult() {
+    if (fail_reserve_countdown_ == 0 || --fail_reserve_countdown_ != 0) return platform::IoStatus();
+    return fail_reserve_code_;
+  }
   /// Puts `entry` under `path` unless a name is there (`*taken` then).
   platform::IoStatus Publish(std::string_view path, const std::shared_ptr<Entry>& entry, bool* taken);
   void CountAside(int change) { aside_files_ += change; }
@@ -196,6 +207,8 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, int> read_opens_;
   int fail_write_countdown_ = 0;
   platform::DosError fail_write_code_ = platform::DosError::kDiskWriteError;
+  int fail_reserve_countdown_ = 0;
+  platform::DosError fail_reserve_code_ = platform::DosError::kDiskWriteError;
   int interrupt_countdown_ = 0;
   int interrupt_signal_ = 0;
   int interrupt_at_publish_ = 0;

@@ -237,6 +237,23 @@ class PosixOutputFile : public OutputFile {
 
   IoStatus Write(std::string_view bytes) override { return WriteOwned(fd_, bytes); }
 
+  // Blocks past the end, the file's size unchanged: an append into them
+  // needs no room the disk may no longer have.
+  IoStatus ReserveNextWrite(std::size_t bytes) override {
+    if (!fd_.is_open()) return DosError::kFileNotOpen;
+    CheckInterrupted();
+    struct stat info;
+    if (::fstat(fd_.get(), &info) != 0) return IoStatus::FromErrno(errno, DosError::kDiskWriteError);
+    while (::fallocate(fd_.get(), FALLOC_FL_KEEP_SIZE, info.st_size, static_cast<off_t>(bytes)) != 0) {
+      if (errno == EINTR) continue;
+      // A file system that sets no room aside (NFS, some FUSE ones): the
+      // write itself will tell.
+      if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) break;
+      return IoStatus::FromErrno(errno, DosError::kDiskWriteError);
+    }
+    return IoStatus();
+  }
+
   IoStatus Sync() override { return SyncDescriptor(fd_); }
 
   IoStatus Close() override { return fd_.Close(); }

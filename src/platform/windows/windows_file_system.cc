@@ -210,16 +210,31 @@ class WindowsOutputFile : public OutputFile {
     if (!handle_.is_open()) return DosError::kFileNotOpen;
     // Appends are whole on NTFS, but not on every file system or share (nor
     // under wine): writers take turns.
-    if (IoStatus status = TakeLogTurn(handle_.get()); !status.ok()) return status;
+    if (!turn_held_) {
+      if (IoStatus status = TakeLogTurn(handle_.get()); !status.ok()) return status;
+    }
     // Released on every way out: the run's last lines go through this handle.
     struct Unlock {
-      HANDLE handle;
-      ~Unlock() { UnlockLogTurn(handle); }
-    } unlock{handle_.get()};
+      WindowsOutputFile& file;
+      ~Unlock() {
+        UnlockLogTurn(file.handle_.get());
+        file.turn_held_ = false;
+      }
+    } unlock{*this};
     // A line the log has its turn for is written whatever comes: a message
     // put in place just before Ctrl-C still gets its "Success!". The run
     // stops at its next file operation.
     return WriteHandle(handle_.get(), bytes, OnInterruption::kWriteOn);
+  }
+  // The turn is taken before the message the line tells of is put in place:
+  // a wait for it (another program holding the log) then comes while the
+  // message can still be left out, and Ctrl-C may end it.
+  IoStatus ReserveNextWrite(std::size_t) override {
+    if (!handle_.is_open()) return DosError::kFileNotOpen;
+    if (turn_held_) return IoStatus();
+    if (IoStatus status = TakeLogTurn(handle_.get()); !status.ok()) return status;
+    turn_held_ = true;
+    return IoStatus();
   }
   IoStatus Sync() override {
     if (!handle_.is_open()) return DosError::kFileNotOpen;
@@ -230,6 +245,7 @@ class WindowsOutputFile : public OutputFile {
 
  private:
   Handle handle_;
+  bool turn_held_ = false;
 };
 
 /// A name for a temporary file that no mailer or tosser takes for a message
