@@ -3,9 +3,10 @@
 # and contents, has lintian check it (when lintian is installed: no error and
 # no warning may remain), installs it with dpkg into a scratch root (the
 # machine's own package database is not touched), runs the installed wfy on a
-# copy of the installed example node, renders the installed manual page with
-# man, and removes the package again: only the logrotate file, a
-# configuration file, stays until the package is purged.
+# copy of the installed example node, and the README's commands for the
+# installed example as written, renders the installed manual page with man,
+# and removes the package again: only the logrotate file, a configuration
+# file, stays until the package is purged.
 #   debian_package_test.sh <build dir> <version>-<revision>
 set -euo pipefail
 build=$1
@@ -32,6 +33,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$package_version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = comm ] || fail "Section: $(field Section)"
 [ -n "$(field Description)" ] || fail "no Description"
+# It ships a logrotate file.
+[ "$(field Recommends)" = logrotate ] || fail "Recommends: '$(field Recommends)', want logrotate"
 # Every shared library the program needs is in Depends, with a version.
 for library in $(objdump -p "$build/wfy" 2>/dev/null | sed -n 's/^ *NEEDED *//p'); do
   owner=$(dpkg -S "*/$library" 2>/dev/null | head -1 | cut -d: -f1)
@@ -40,7 +43,7 @@ for library in $(objdump -p "$build/wfy" 2>/dev/null | sed -n 's/^ *NEEDED *//p'
 done
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/wfy ./usr/share/man/man1/wfy.1.gz ./usr/share/doc/wfy/copyright \
-            ./usr/share/doc/wfy/changelog.Debian.gz ./usr/share/doc/wfy/README.md \
+            ./usr/share/doc/wfy/changelog.Debian.gz ./usr/share/doc/wfy/README.md ./usr/share/doc/wfy/guide.md \
             ./usr/share/doc/wfy/examples/node/TMAIL/T-MAIL.CTL ./usr/share/doc/wfy/scheduler/wfy.service \
             ./usr/share/doc/wfy/scheduler/wfy.timer ./usr/share/doc/wfy/scheduler/wfy.cron ./etc/logrotate.d/wfy; do
   grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
@@ -96,6 +99,9 @@ fi
 grep -q "Wordferry v$version\. CHAT\.LOG" "$work/run.out" || fail "banner without Wordferry v$version"
 [ "$("$root/usr/bin/wfy" --version | head -1)" = "wfy (Wordferry) $version" ] || fail "wfy --version: $("$root/usr/bin/wfy" --version)"
 grep -qa -- "--- Wordferry v$version"$'\r'"\$" "$node/TMAIL/NETMAIL/1.msg" || fail "tear line without v$version"
+
+# The README's commands for the installed example, as written.
+"$(dirname "$0")/readme_try_it_test.sh" installed "$root" || fail "the README's commands for the installed example"
 
 # man finds the installed page.
 page=$(MANPATH="$root/usr/share/man" LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings wfy 2>"$work/man.err") || fail "man wfy"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The manual page renders without a single warning, carries the project's
-# version and a date, has the usual sections in the usual order and names
+# version and a date, has the usual sections in the usual order, shows the
+# whole command line and points to the user's guide, and names
 # every exit status the program can end with.
 #   man_page_test.sh <built wfy.1> <source dir>
 set -euo pipefail
@@ -33,6 +34,13 @@ sections=$(sed -n 's/^\.SH "\?\([^"]*\)"\?$/\1/p' "$page" | tr ' ' _ | tr '\n' '
 [ "$sections" = "$(echo $expected_sections) " ] ||
   { echo "FAIL: sections '$sections', want '$(echo $expected_sections)'"; status=1; }
 grep -Eq '^\.TH WFY 1 [0-9]{4}-[0-9]{2}-[0-9]{2} ' "$page" || { echo "FAIL: the title line has no date"; status=1; }
+
+# The command line as the program takes it, and the guide it points to.
+synopsis=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH /p' "$page")
+for option in '\\-\\-list' '\\-\\-help' '\\-\\-version'; do
+  grep -q -- "$option" <<<"$synopsis" || { echo "FAIL: the synopsis lacks $option"; status=1; }
+done
+grep -q '^\.BR\? /usr/share/doc/wfy/guide\.md' "$page" || { echo "FAIL: the page does not point to the user's guide"; status=1; }
 
 # Every status the program can exit with: set-up and command line, an
 # unexpected failure, every DOS error number (0 among them), the signals.

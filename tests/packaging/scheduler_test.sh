@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The scheduler examples work as written: systemd accepts the units, and the
 # service's and the crontab's command lines, run on a copy of the example node
-# whose chats are moved to yesterday, post its two chats, and run a second
-# time post nothing. Only the node's folder, the program's path and the
-# writable folders are replaced.
+# whose chats of 14/06 are moved to yesterday (its other chats left out, its
+# OLD log missing as it ships), post its two chats into the node, keep the
+# ledger beside the control file, and run a second time post nothing; the
+# two command lines, which spell the control file differently, share the
+# ledger. Only the node's folder, the program's path and the writable folders
+# are replaced.
 #   scheduler_test.sh <wfy> <source dir> <built wfy.1>
 set -euo pipefail
 wfy=$1
@@ -13,38 +16,27 @@ work=$(mktemp -d /tmp/wfy-scheduler.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 status=0
 
-# A node whose 14/06 chats happened yesterday.
+# A node whose only chats are those of 14/06, held yesterday.
 make_node() {
   rm -rf "$work/node"; mkdir -p "$work/node"
   cp -R "$1/examples/node/." "$work/node/"
-  sed -i "s#^\(--- \)14/06#\1$(date -d yesterday +%d/%m)#" "$work/node/TMAIL/CHAT.LOG"
-  # The second chat log the control file names: a day counts as posted only
-  # when every chat log was read.
-  mkdir -p "$work/node/TMAIL/OLD"; : >"$work/node/TMAIL/OLD/CHAT.LOG"
+  awk '/^--- /{day = substr($0, 5, 5)} day == "14/06"' "$1/examples/node/TMAIL/CHAT.LOG" |
+    sed "s#^\(--- \)14/06#\1$(date -d yesterday +%d/%m)#" >"$work/node/TMAIL/CHAT.LOG"
 }
-# Checks the node's inbound folder and the log of the run just made.
-check_run() {  # name exit-status log
-  local messages
+# Checks the node's inbound folder, its ledger and the log of the run just
+# made: $4 chats posted by it, $5 already posted.
+check_run() {  # name exit-status log posted already
+  local messages ledger_chats
   messages=$(find "$work/node/TMAIL/NETMAIL" -name '*.msg' | wc -l)
-  if [ "$2" -ne 0 ] || [ "$messages" -ne 2 ] || ! grep -q "^Done!" "$3"; then
-    echo "FAIL: $1: exit status $2, $messages messages (want 0 and 2), log $3:"; cat "$3" 2>/dev/null || true
+  ledger_chats=$(grep -c '^chat ' "$work/node/TMAIL/WFYSENT.DAT" 2>/dev/null) || true
+  if [ "$2" -ne 0 ] || [ "$messages" -ne 2 ] || [ "$ledger_chats" != 2 ] ||
+     ! tr -d '\r' <"$3" | tail -5 | grep -q "^Chats posted: $4, already posted: $5, waiting: 0, not written: 0\.\$" ||
+     ! tr -d '\r' <"$3" | tail -4 | grep -q '^Done!$'; then
+    echo "FAIL: $1: exit status $2, $messages messages, $ledger_chats chats in the ledger (want 0, 2, 2), log $3:"
+    tr -d '\r' <"$3" 2>/dev/null | tail -12 || true
     status=1
   else
-    echo "OK: $1 posted yesterday's 2 chats, exit status 0, log $3"
-  fi
-}
-# Checks that the node's record is in the folder given and that the run just
-# made, a second one, posted nothing.
-check_second_run() {  # name exit-status log record-folder
-  local messages
-  messages=$(find "$work/node/TMAIL/NETMAIL" -name '*.msg' | wc -l)
-  if [ "$2" -ne 0 ] || [ "$messages" -ne 2 ] || ! tr -d '\r' <"$3" | grep -q "^Nothing to post: every day up to" ||
-     ! grep -qs "^posted $(date -d yesterday +%F)\$" "$4"/node-*.record; then
-    echo "FAIL: $1 run again: exit status $2, $messages messages (want 0 and 2), record in $4:"
-    cat "$4"/node-*.record 2>/dev/null || true; tail -5 "$3" 2>/dev/null || true
-    status=1
-  else
-    echo "OK: $1 run again posted nothing; the record in $4 says yesterday"
+    echo "OK: $1: exit status 0, posted $4, already posted $5; 2 messages and the ledger in the node, log $3"
   fi
 }
 
@@ -68,22 +60,25 @@ fi
 make_node "$2"
 value() { sed -n "s/^$1=//p" "$examples/wfy.service"; }
 drive=$(value Environment | sed -n 's/^WFY_DRIVE_C=//p')
-state=$(value Environment | sed -n 's/^WFY_STATE_DIR=//p')
 read -r -a command <<<"$(value ExecStart)"
-[ "$(value WorkingDirectory)" = /var/lib/wfy ] && [ "$drive" = /srv/fido/c ] && [ "$state" = /var/lib/wfy ] &&
+[ "$(value WorkingDirectory)" = /var/lib/wfy ] && [ "$drive" = /srv/fido/c ] &&
+  [ "$(value Environment | grep -vc '^WFY_DRIVE_')" -eq 0 ] &&
   [ "${command[0]}" = /usr/bin/wfy ] && [ "${command[3]}" = /var/log/wfy/wfy.log ] && [ "${command[2]}" = new ] ||
   { echo "FAIL: wfy.service no longer has the layout this test knows"; exit 1; }
+grep -q 'WFY_STATE_DIR' "$examples/wfy.service" "$examples/wfy.cron" &&
+  { echo "FAIL: a scheduler example still names WFY_STATE_DIR"; status=1; }
 mkdir -p "$work/state" "$work/logs"
 service_run() {
-  (cd "$work/state" && WFY_DRIVE_C="$work/node" WFY_STATE_DIR="$work/state" \
+  (cd "$work/state" && env -u XDG_STATE_HOME WFY_DRIVE_C="$work/node" \
     "$wfy" "${command[1]}" "${command[2]}" "$work/logs/wfy.log" >"$work/service.out")
 }
 run_status=0
 service_run || run_status=$?
-check_run wfy.service $run_status "$work/logs/wfy.log"
+check_run wfy.service $run_status "$work/logs/wfy.log" 2 0
 run_status=0
 service_run || run_status=$?
-check_second_run wfy.service $run_status "$work/logs/wfy.log" "$work/state"
+check_run "wfy.service run again" $run_status "$work/logs/wfy.log" 0 2
+[ -z "$(ls -A "$work/state")" ] || { echo "FAIL: the service's run left files in its working folder"; status=1; }
 
 # The crontab line, run by the shell as cron does.
 make_node "$2"
@@ -93,10 +88,15 @@ schedule=$(cut -d' ' -f1-5 <<<"$line")
 command_line=$(cut -d' ' -f6- <<<"$line" | sed "s#/srv/fido/c#$work/node#; s#/usr/bin/wfy#$wfy#")
 mkdir -p "$work/home"
 run_status=0
-HOME="$work/home" XDG_STATE_HOME= sh -c "$command_line" >"$work/cron.out" 2>"$work/cron.err" || run_status=$?
-check_run crontab $run_status "$work/home/wfy.log"
+HOME="$work/home" sh -c "$command_line" >"$work/cron.out" 2>"$work/cron.err" || run_status=$?
+check_run crontab $run_status "$work/home/wfy.log" 2 0
 run_status=0
-HOME="$work/home" XDG_STATE_HOME= sh -c "$command_line" >>"$work/cron.out" 2>>"$work/cron.err" || run_status=$?
-check_second_run crontab $run_status "$work/home/wfy.log" "$work/home/.local/state/wfy"
+HOME="$work/home" sh -c "$command_line" >>"$work/cron.out" 2>>"$work/cron.err" || run_status=$?
+check_run "crontab run again" $run_status "$work/home/wfy.log" 0 2
 [ -s "$work/cron.out" ] && { echo "FAIL: the crontab line lets standard output through"; status=1; }
+[ "$(ls -A "$work/home")" = wfy.log ] || { echo "FAIL: the crontab line left more than its log in HOME"; status=1; }
+# The service's spelling of the control file finds the crontab's ledger.
+run_status=0
+service_run || run_status=$?
+check_run "wfy.service after the crontab line" $run_status "$work/logs/wfy.log" 0 2
 exit $status
