@@ -224,6 +224,16 @@ TEST(CatchUp, AChatCopiedIntoTwoLogsIsPostedOnce) {
   EXPECT_TRUE(node.LastEntry().ends_with(Counts(1, 1, 0, 0) + "---\r\n\r\n\r\n")) << node.LastEntry();
 }
 
+TEST(CatchUp, LfLineEndsAndAnEndMarkBeforeAHeaderLoseNoChat) {
+  std::string log = Chat("14/06", "09:15", "Pavel Orlov", "lines ended by LF");
+  for (std::size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at)) log.erase(at, 1);
+  log += "\x1A" + Chat("14/06", "10:00", "Olga", "after an end mark");
+  Node node({2026, 6, 15, 0, 15, 0}, log);
+  ASSERT_EQ(0, node.Run());
+  EXPECT_EQ(1, Posted(node, "lines ended by LF"));
+  EXPECT_EQ(1, Posted(node, "after an end mark"));
+}
+
 TEST(CatchUp, ChatsTakeTheirYearsFromTheLog) {
   const struct {
     const char* name;

@@ -101,7 +101,7 @@ class Listing {
                    (ledger.IsPosted(chat.chat.fingerprint) || !listed.insert(chat.chat.fingerprint).second)) {
           reason = "already posted";
         }
-        Row(dates::DayText(chat.day).str(), chat.chat, reason, 19);
+        Row(dates::DayText(chat.day).str(), chat.chat, reason, 20);
       }
     });
   }
