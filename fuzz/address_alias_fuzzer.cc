@@ -21,7 +21,7 @@ constexpr std::string_view kAliasPath = "C:\\TMAIL\\ALIASES.TXT";
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   wfy::fuzz::FuzzInput in(data, size);
   ShortText original(in.TakeLine());
-  wfy::testing::FakeFileSystem fs;
+  wfy::support::FakeFileSystem fs;
   fs.AddFile(kAliasPath, in.Rest());
 
   ShortText address = original;

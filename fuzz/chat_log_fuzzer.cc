@@ -38,7 +38,7 @@ std::size_t RunEnd(const std::vector<std::string>& lines, std::size_t start, con
   std::size_t line = start;
   while (piece < body.size()) {
     if (line == lines.size() || lines[line].starts_with("---")) return 0;
-    for (const std::string& part : wfy::testing::BodyLinesOf(lines[line])) {
+    for (const std::string& part : wfy::support::BodyLinesOf(lines[line])) {
       if (piece == body.size() || body[piece] != part) return 0;
       ++piece;
     }
@@ -51,7 +51,7 @@ std::size_t RunEnd(const std::vector<std::string>& lines, std::size_t start, con
 bool InsideAChat(const std::vector<std::string>& lines, std::size_t start) {
   for (std::size_t line = start; line-- > 0;) {
     if (!lines[line].starts_with("---")) continue;
-    return !std::string_view(lines[line]).substr(0, 255).ends_with(wfy::testing::kIgnoreSuffix);
+    return !std::string_view(lines[line]).substr(0, 255).ends_with(wfy::support::kIgnoreSuffix);
   }
   return false;
 }
@@ -59,11 +59,11 @@ bool InsideAChat(const std::vector<std::string>& lines, std::size_t start) {
 // Messages are posted in log order: each one's lines are looked for after
 // the previous one's, taking the run that ends first.
 void CheckBodiesAreRunsOfTheLog(std::string_view log, const std::vector<std::string>& message_files,
-                                const wfy::testing::FakeNode& node) {
-  const std::vector<std::string> lines = wfy::testing::DosTextLines(log);
+                                const wfy::support::FakeNode& node) {
+  const std::vector<std::string> lines = wfy::support::DosTextLines(log);
   std::size_t from = 0;
   for (const std::string& file : message_files) {
-    const wfy::testing::ModelChat message = wfy::testing::ReadChatMessage(node.fs.Contents(file));
+    const wfy::support::ModelChat message = wfy::support::ReadChatMessage(node.fs.Contents(file));
     if (message.body.empty()) continue;
     std::size_t best_end = 0;
     for (std::size_t start = from + 1; start < lines.size(); ++start) {
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wfy::fuzz::FuzzInput in(data, size);
   std::uint8_t options = in.TakeByte();
 
-  wfy::testing::FakeNode node({
+  wfy::support::FakeNode node({
       "SysOp           Sergey Lebedev",
       "Address         2:5020/9999@fidonet",
       "AKA             2:463/211@fidonet",
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", in.Rest());
   if (options & 1) {
     node.fs.AddFile("C:\\TMAIL\\ALIASES.TXT",
-                    wfy::testing::DosLines({"2:5020/1234\t2:5020/1234.0", "2:463/77 2:463/77@fidonet   old form",
+                    wfy::support::DosLines({"2:5020/1234\t2:5020/1234.0", "2:463/77 2:463/77@fidonet   old form",
                                             "  lonely", ""}));
   }
   if (options & 8) node.fs.AddFile("C:\\TMAIL\\NETMAIL\\LASTREAD", std::string("\x03\x00", 2));

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t pick = in.TakeByte();
   ShortText keyword = pick < kKeywords.size() ? ShortText(kKeywords[pick]) : ShortText(in.TakeLine());
 
-  wfy::testing::FakeFileSystem fs;
+  wfy::support::FakeFileSystem fs;
   fs.AddFile(kControlPath, in.Rest());
   wfy::config::ControlValues alone;
   const std::string_view asked[] = {keyword.view()};

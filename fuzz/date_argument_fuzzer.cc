@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ShortText argument(in.Rest());
 
   ShortText text = argument;
-  wfy::dates::ParseDateArgument(text, now);
+  wfy::clock::ParseDateArgument(text, now);
   year_month_day today{year{year_number}, month{month_number}, day{day_number}};
   if (argument == "i" || argument == "I") {
     Expect(text == "i", "the mode letter in either case");
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Expect(text == argument && argument.size() >= 3 && argument[2] == '/', "an accepted dd/mm stays as given");
   }
 
-  ShortText time = wfy::dates::TimeText(now);
+  ShortText time = wfy::clock::TimeText(now);
   char expected_time[16];
   std::snprintf(expected_time, sizeof expected_time, "%02d:%02d:%02d", now.hour, now.minute, now.second);
   Expect(time == expected_time, "hh:mm:ss");

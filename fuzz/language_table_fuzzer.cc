@@ -35,7 +35,7 @@ std::vector<std::size_t> TextStarts(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  wfy::testing::FakeFileSystem fs;
+  wfy::support::FakeFileSystem fs;
   fs.AddFile(kLanguagePath, bytes);
 
   wfy::config::LanguageTable table;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace wfy::dates {
+namespace wfy::clock {
 namespace {
 
 unsigned Unsigned(std::chrono::day d) { return static_cast<unsigned>(d); }
@@ -59,4 +59,4 @@ std::optional<Day> ParseIsoDay(std::string_view text) {
   return parsed;
 }
 
-}  // namespace wfy::dates
+}  // namespace wfy::clock

@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "text/short_text.h"
 
-namespace wfy::dates {
+namespace wfy::clock {
 
 /// A day of the Gregorian calendar (leap years as the calendar has them).
 using Day = std::chrono::year_month_day;
@@ -32,6 +32,6 @@ std::string IsoDayText(Day day);
 /// text is anything else or no day of the calendar (30 February).
 std::optional<Day> ParseIsoDay(std::string_view text);
 
-}  // namespace wfy::dates
+}  // namespace wfy::clock
 
 #endif  // WFY_CLOCK_CALENDAR_H_

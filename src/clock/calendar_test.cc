@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace wfy::dates {
+namespace wfy::clock {
 namespace {
 
 Day D(int year, unsigned month, unsigned day) {
@@ -58,4 +58,4 @@ TEST(Calendar, ParseIsoDayTakesOnlyRealDays) {
 }
 
 }  // namespace
-}  // namespace wfy::dates
+}  // namespace wfy::clock

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace wfy::dates {
+namespace wfy::clock {
 namespace {
 
 constexpr int kLeapDay = 60;  // 29/02
@@ -69,4 +69,4 @@ std::vector<std::uint16_t> HeaderYears(std::span<const std::uint16_t> days, Day 
   return years;
 }
 
-}  // namespace wfy::dates
+}  // namespace wfy::clock

@@ -10,7 +10,7 @@
 
 #include "clock/calendar.h"
 
-namespace wfy::dates {
+namespace wfy::clock {
 
 /// The day of the year that a header's "dd/mm" names, counted in a leap
 /// year (01/01 is 1, 29/02 is 60, 31/12 is 366); 0 when the text is not two
@@ -32,6 +32,6 @@ std::optional<Day> DayIn(int year, std::string_view dd_mm);
 /// belongs to the leap year before.
 std::vector<std::uint16_t> HeaderYears(std::span<const std::uint16_t> days, Day reference);
 
-}  // namespace wfy::dates
+}  // namespace wfy::clock
 
 #endif  // WFY_CLOCK_CHAT_YEARS_H_

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace wfy::dates {
+namespace wfy::clock {
 namespace {
 
 Day LogDay(int year, unsigned month, unsigned day) {
@@ -80,4 +80,4 @@ TEST(HeaderYears, TheLogsOrderTellsTheYears) {
 }
 
 }  // namespace
-}  // namespace wfy::dates
+}  // namespace wfy::clock

@@ -7,7 +7,7 @@
 #include "text/ascii_text.h"
 #include "text/number_text.h"
 
-namespace wfy::dates {
+namespace wfy::clock {
 namespace {
 
 ShortText TwoDigits(int value) {
@@ -48,4 +48,4 @@ ShortText TimeText(const platform::DateTime& now) {
   return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
 }
 
-}  // namespace wfy::dates
+}  // namespace wfy::clock

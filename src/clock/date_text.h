@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "text/short_text.h"
 
-namespace wfy::dates {
+namespace wfy::clock {
 
 // The texts of one moment take one clock reading, handed in as `now`, so
 // that its date, time and year always agree, also around midnight.
@@ -22,6 +22,6 @@ void ParseDateArgument(ShortText& text, const platform::DateTime& now);
 /// The time of `now` as hh:mm:ss.
 ShortText TimeText(const platform::DateTime& now);
 
-}  // namespace wfy::dates
+}  // namespace wfy::clock
 
 #endif  // WFY_CLOCK_DATE_TEXT_H_

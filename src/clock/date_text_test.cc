@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace wfy::dates {
+namespace wfy::clock {
 namespace {
 
 TEST(ParseDateArgument, TodayYesterdayAndTheShapeTest) {
@@ -73,4 +73,4 @@ TEST(TimeText, TwoDigitsEach) {
 }
 
 }  // namespace
-}  // namespace wfy::dates
+}  // namespace wfy::clock

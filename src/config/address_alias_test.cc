@@ -21,7 +21,7 @@ class AddressAliasTest : public ::testing::Test {
     return text;
   }
 
-  testing::FakeFileSystem fs_;
+  support::FakeFileSystem fs_;
 };
 
 TEST_F(AddressAliasTest, ReplacesByTheFirstMatchingLine) {

@@ -29,7 +29,7 @@ class ControlFileTest : public ::testing::Test {
     ReadControlFile(values, fs_, kCtl, keywords);
   }
 
-  testing::FakeFileSystem fs_;
+  support::FakeFileSystem fs_;
 };
 
 struct ValueCase {

@@ -31,7 +31,7 @@ class LanguageTableTest : public ::testing::Test {
     EXPECT_EQ(ShortText(), LanguageString(table_, 1));
   }
 
-  testing::FakeFileSystem fs_;
+  support::FakeFileSystem fs_;
   LanguageTable table_;
 };
 
@@ -124,7 +124,7 @@ TEST_F(LanguageTableTest, FreeEmptiesTheTable) {
 
 // A language file that never ends (a device, a file still growing) is read
 // only as far as its size can tell: one byte past the largest block.
-class EndlessFileSystem : public testing::FakeFileSystem {
+class EndlessFileSystem : public support::FakeFileSystem {
  public:
   std::size_t bytes_read = 0;
 

@@ -31,7 +31,7 @@ TEST(GlyphTable, PassThroughKeepsCodePageBytes) {
 }
 
 TEST(GlyphTable, Utf8ConvertsCodePage866) {
-  if (!testing::SystemHasCp866Tables()) GTEST_SKIP() << "the system has no code page 866 tables";
+  if (!support::SystemHasCp866Tables()) GTEST_SKIP() << "the system has no code page 866 tables";
   const struct {
     const char* name;
     unsigned char byte;

@@ -62,7 +62,7 @@ TEST(PlainConsole, ConvertsToUtf8WhenAsked) {
   PlainConsole console([&](std::string_view bytes) { out += bytes; }, [](std::string_view) {},
                        GlyphTable::Utf8(), PlainConsole::Output::kTerminal);
   console.Write("\x80\xB3");
-  EXPECT_EQ(testing::SystemHasCp866Tables() ? "\xD0\x90\xE2\x94\x82" : "??", out);
+  EXPECT_EQ(support::SystemHasCp866Tables() ? "\xD0\x90\xE2\x94\x82" : "??", out);
 }
 
 TEST(PlainConsole, ReportIoFailureSwallowsAFailingStandardError) {
@@ -88,7 +88,7 @@ TEST(PlainConsole, InterruptionWhileWritingToStandardErrorGoesOn) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    testing::InterruptionScope interruption;
+    support::InterruptionScope interruption;
     PlainConsole console([](std::string_view) {},
                          [](std::string_view) {
                            platform::SimulateInterruption(SIGTERM);

@@ -294,7 +294,7 @@ TEST_F(TerminalConsoleTest, SignalAtTheEndDoesNotBreakOffTheRestore) {
       },
       GlyphTable::PassThrough(), true);
   DriveARun(console, true);
-  testing::InterruptionScope sigint(SIGINT);
+  support::InterruptionScope sigint(SIGINT);
   console.Finish();
   PlayNew();
   ExpectGivenBackBelowTheScreen();
@@ -471,7 +471,7 @@ TEST(TerminalConsole, FailingTerminalDoesNotThrowFromReportOrFinish) {
 // Only a terminal that takes no bytes is given up on: a signal that a write
 // throws (the host's sink checks for one) ends the run.
 TEST(TerminalConsole, InterruptionWhileReportingGoesOn) {
-  testing::InterruptionScope interruption;
+  support::InterruptionScope interruption;
   TerminalConsole console(
       [](std::string_view) {
         platform::SimulateInterruption(SIGINT);

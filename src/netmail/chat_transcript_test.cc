@@ -14,9 +14,9 @@
 namespace wfy::netmail {
 namespace {
 
-using testing::Padded;
+using support::Padded;
 
-using testing::FakeFileSystem;
+using support::FakeFileSystem;
 
 constexpr const char* kInbound = "C:\\FIDO\\NETMAIL\\";
 constexpr const char* kMessage = "C:\\FIDO\\NETMAIL\\1.msg";

@@ -15,7 +15,7 @@
 namespace wfy::netmail {
 namespace {
 
-using testing::FakeFileSystem;
+using support::FakeFileSystem;
 
 std::string Word(unsigned low, unsigned high) { return {static_cast<char>(low), static_cast<char>(high)}; }
 

@@ -8,7 +8,7 @@
 namespace wfy::netmail {
 namespace {
 
-using testing::Padded;
+using support::Padded;
 
 TEST(EncodeMsgHeader, EveryFieldAtItsOffsetLowByteFirst) {
   MsgHeader header;

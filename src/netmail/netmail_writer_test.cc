@@ -17,9 +17,9 @@
 namespace wfy::netmail {
 namespace {
 
-using testing::Padded;
+using support::Padded;
 
-using testing::FakeFileSystem;
+using support::FakeFileSystem;
 
 constexpr const char* kFolder = "C:\\FIDO\\NETMAIL";
 
@@ -203,7 +203,7 @@ TEST_F(NetmailWriterTest, NumberTakenMeanwhileGivesTheNextFreeOne) {
 // is done.
 TEST_F(NetmailWriterTest, MessageInPlaceIsReportedAfterItsFolderIsFlushed) {
   auto message = Create("2:461/77", "2:461/1");
-  testing::InterruptionScope interruption;
+  support::InterruptionScope interruption;
   fs_.InterruptAtPublish(SIGINT);
   bool reported = false;
   bool placed = message->PublishUnderFreeNumber([&](bool in_place) {
@@ -226,7 +226,7 @@ TEST_F(NetmailWriterTest, SignalBeforeTheFlushDropsTheMessageUnreported) {
   message->WriteLine("half");
   bool reported = false;
   {
-    testing::InterruptionScope sigterm(SIGTERM);
+    support::InterruptionScope sigterm(SIGTERM);
     EXPECT_THROW((void)message->PublishUnderFreeNumber([&](bool) { reported = true; }), platform::Interrupted);
   }
   EXPECT_FALSE(reported);

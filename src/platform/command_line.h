@@ -1,9 +1,11 @@
-// The words the program was started with.
+// What the program was started with: its words and its environment.
 #ifndef WFY_PLATFORM_COMMAND_LINE_H_
 #define WFY_PLATFORM_COMMAND_LINE_H_
 
 #include <string>
 #include <vector>
+
+#include "platform/path_mapping.h"
 
 namespace wfy::platform {
 
@@ -13,6 +15,10 @@ namespace wfy::platform {
 /// so that both name the same files; a character code page 866 cannot hold
 /// becomes "?".
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+/// The process environment (getenv). On Windows the values are read as wide
+/// text and given in UTF-8.
+EnvironmentLookup ProcessEnvironment();
 
 }  // namespace wfy::platform
 

@@ -22,7 +22,7 @@ namespace wfy::platform {
 namespace {
 
 std::vector<std::string> ReadAllLines(std::string_view bytes) {
-  testing::FakeFileSystem fs;
+  support::FakeFileSystem fs;
   fs.AddFile("T.TXT", bytes);
   auto file = OpenForReading(fs, "T.TXT");
   DosTextReader reader(*file, "T.TXT");
@@ -100,7 +100,7 @@ class DribblingInput : public InputFile {
 // The lines that SkipToLineStartingWith("---") finds, as ReadLine reads them.
 std::vector<std::string> SeparatorLines(std::string_view bytes,
                                         std::size_t buffer_size = DosTextReader::kBufferSize) {
-  testing::FakeFileSystem fs;
+  support::FakeFileSystem fs;
   fs.AddFile("T.TXT", bytes);
   auto file = OpenForReading(fs, "T.TXT");
   DosTextReader reader(*file, "T.TXT", buffer_size);
@@ -158,7 +158,7 @@ TEST(DosTextReader, SplitsLinesTheDosWay) {
 }
 
 TEST(DosTextReader, PiecesSplitLongLinesWithoutLosingBytes) {
-  testing::FakeFileSystem fs;
+  support::FakeFileSystem fs;
   std::string line(600, 'x');
   line[255] = '1';
   line[510] = '2';
@@ -200,7 +200,7 @@ TEST(DosTextReader, SkipsToTheNextLineWithAPrefixAcrossRefills) {
   bytes += "a--- not at a line start\r\n--\r\n-\n---after a lone LF\r\nb\x1A---\r\n";
   separators.push_back("---after a lone LF");
   ForEachLineSearch([&] {
-    testing::FakeFileSystem fs;
+    support::FakeFileSystem fs;
     fs.AddFile("T.TXT", bytes);
     auto file = OpenForReading(fs, "T.TXT");
     DosTextReader reader(*file, "T.TXT");
@@ -306,7 +306,7 @@ TEST(DosTextReader, PassesOverLinesWhoseFieldDiffersInPlace) {
       SCOPED_TRACE(c.name);
       for (std::size_t pad : paddings) {
         SCOPED_TRACE(pad);
-        testing::FakeFileSystem fs;
+        support::FakeFileSystem fs;
         fs.AddFile("T.TXT", std::string(pad, 'x') + c.tail);
         auto file = OpenForReading(fs, "T.TXT");
         DosTextReader reader(*file, "T.TXT", buffer);
@@ -402,7 +402,7 @@ TEST(DosTextReader, TheSearchStartsWithTheCurrentPosition) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.found);
-    testing::FakeFileSystem fs;
+    support::FakeFileSystem fs;
     fs.AddFile("T.TXT", std::string(255, 'a') + c.rest);
     auto file = OpenForReading(fs, "T.TXT");
     DosTextReader reader(*file, "T.TXT");
@@ -416,7 +416,7 @@ TEST(DosTextReader, TheSearchStartsWithTheCurrentPosition) {
 // line by line.
 class LineModel {
  public:
-  explicit LineModel(std::string_view bytes) : lines_(testing::DosTextLines(bytes)) {}
+  explicit LineModel(std::string_view bytes) : lines_(support::DosTextLines(bytes)) {}
   bool AtEnd() const { return line_ == lines_.size(); }
   std::string ReadLine() {
     if (AtEnd()) return "";
@@ -578,7 +578,7 @@ TEST(DosTextReader, CtrlZIsTextUnlessOnlyTheEndMarkFollowsWhereverItFalls) {
 }
 
 TEST(DosTextReader, NextBytesAreLooksWithoutConsuming) {
-  testing::FakeFileSystem fs;
+  support::FakeFileSystem fs;
   fs.AddFile("T.TXT", "--x\r\n--- a\n\x1A\x1A--- b\r\n--");
   auto file = OpenForReading(fs, "T.TXT");
   DosTextReader reader(*file, "T.TXT");
@@ -595,7 +595,7 @@ TEST(DosTextReader, NextBytesAreLooksWithoutConsuming) {
 // Byte by byte the file is what the lines show: their Ctrl-Z bytes at a line
 // start are not there, line ends are.
 TEST(DosTextReader, PeekAndSkipPassOverCtrlZAtLineStartsOnly) {
-  testing::FakeFileSystem fs;
+  support::FakeFileSystem fs;
   fs.AddFile("T.TXT", "\x1A" "A\r\n\x1A\x1A" "B\nC\x1A" "D\r\x1A" "E\r\n\x1A");
   auto file = OpenForReading(fs, "T.TXT");
   DosTextReader reader(*file, "T.TXT");
@@ -614,7 +614,7 @@ TEST(DosTextReader, PiecesTellWhereTheLineEnds) {
   const std::string b256(256, 'b');
   for (const std::string& bytes : {a255 + "\r\n" + b256 + "\r\n\r\nz", a255 + "\n" + b256 + "\n\x1A\x1A\r\n\x1Az"}) {
     SCOPED_TRACE(::testing::PrintToString(bytes.substr(bytes.size() - 8)));
-    testing::FakeFileSystem fs;
+    support::FakeFileSystem fs;
     fs.AddFile("T.TXT", bytes);
     auto file = OpenForReading(fs, "T.TXT");
     DosTextReader reader(*file, "T.TXT");
@@ -636,7 +636,7 @@ TEST(DosTextReader, WholeLinesComeWholeHoweverLong) {
     SCOPED_TRACE(pad);
     const std::string first(pad, 'p');
     const std::vector<std::string> expected = {first, "x", long_line, "", "last"};
-    testing::FakeFileSystem fs;
+    support::FakeFileSystem fs;
     fs.AddFile("T.TXT", "\x1A" + first + "\r\nx\r\n" + long_line + "\n\r\x1A\x1A" + "last\x1A\r\n");
     auto file = OpenForReading(fs, "T.TXT");
     DosTextReader reader(*file, "T.TXT", kBuffer);
@@ -651,7 +651,7 @@ TEST(DosTextReader, WholeLinesComeWholeHoweverLong) {
 
 // An I/O error of the disk while a chat log is read, as the host reports it.
 TEST(DosTextReader, ReadFailureIsAnIoStopNamingThePath) {
-  testing::FakeFileSystem fs;
+  support::FakeFileSystem fs;
   fs.AddFile("C:\\LOG\\CHAT.LOG", "A\r\n");
   fs.FailRead("C:\\LOG\\CHAT.LOG", IoStatus::WhileReading(IoStatus::FromErrno(EIO, DosError::kReadPastEnd)));
   auto file = OpenForReading(fs, "C:\\LOG\\CHAT.LOG");
@@ -666,7 +666,7 @@ TEST(DosTextReader, ReadFailureIsAnIoStopNamingThePath) {
 }
 
 TEST(DosTextReader, OpeningAMissingFileIsAnIoStop) {
-  testing::FakeFileSystem fs;
+  support::FakeFileSystem fs;
   try {
     OpenForReading(fs, "NOPE.TXT");
     FAIL() << "no failure";

@@ -149,7 +149,7 @@ class FakeSubject : public Subject {
   DateTime LocalTimeOf(std::int64_t seconds) override { return CalendarOf(seconds); }
 
  private:
-  testing::FakeFileSystem fake_;
+  support::FakeFileSystem fake_;
 };
 
 #ifdef _WIN32

@@ -12,7 +12,7 @@ namespace {
 
 // Records what the probe asks the file system, so the trailing-separator rule
 // shows even though the fake ignores trailing separators itself.
-class ProbeRecorder : public testing::FakeFileSystem {
+class ProbeRecorder : public support::FakeFileSystem {
  public:
   bool DoDirectoryExists(std::string_view path) override {
     asked.emplace_back(path);

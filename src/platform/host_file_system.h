@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/command_line.h"
 #include "platform/path_mapping.h"
 
 namespace wfy::platform {

@@ -12,10 +12,6 @@ namespace wfy::platform {
 /// Looks up one environment variable by name; nullptr when it is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;
 
-/// The process environment (getenv). On Windows the values are read as wide
-/// text and given in UTF-8.
-EnvironmentLookup ProcessEnvironment();
-
 /// Maps a DOS path text to a host path: every "\" becomes "/", and a leading
 /// drive ("C:") is replaced by the folder named in WFY_DRIVE_C (the letter in
 /// upper case); a drive-relative path ("C:CHAT.LOG") starts at that folder.

@@ -85,10 +85,10 @@ TEST(HelpLines, FitOneScreenAndNameWhatASysopNeedsFirst) {
 TEST(VersionLines, NameTheProgramVersionAndLicence) {
   const std::vector<std::string> lines = VersionLines(HostKind::kPosix);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(std::string("wfy (Wordferry) ") + testing::kExpectedVersion, lines[0]);
+  EXPECT_EQ(std::string("wfy (Wordferry) ") + support::kExpectedVersion, lines[0]);
   EXPECT_EQ("Copyright (c) 2026 The Wordferry authors", lines[1]);
   EXPECT_TRUE(Has(lines, "MIT licence"));
-  EXPECT_EQ(std::string("wfy.exe (Wordferry) ") + testing::kExpectedVersion, VersionLines(HostKind::kWindows)[0]);
+  EXPECT_EQ(std::string("wfy.exe (Wordferry) ") + support::kExpectedVersion, VersionLines(HostKind::kWindows)[0]);
   EXPECT_TRUE(Has(VersionLines(HostKind::kWindows), "LICENSE beside wfy.exe"));
 }
 

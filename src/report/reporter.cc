@@ -141,9 +141,9 @@ void Reporter::ShowBanner() {
 void Reporter::WriteSessionHeader() {
   platform::DateTime now = clock_.Now();
   ShortText today = "0";
-  dates::ParseDateArgument(today, now);
+  clock::ParseDateArgument(today, now);
   WriteLineLog("---");
-  WriteLineLog("Today: " + today + ", " + dates::TimeText(now));
+  WriteLineLog("Today: " + today + ", " + clock::TimeText(now));
 }
 
 void Reporter::CloseLog() {

@@ -19,9 +19,9 @@ class ReporterTest : public ::testing::Test {
   }
   std::string Log() const { return fs_.Contents("wfy.log"); }
 
-  testing::FakeFileSystem fs_;
-  testing::FakeClock clock_{{2026, 3, 5, 9, 7, 2}};
-  testing::RecordingConsole console_;
+  support::FakeFileSystem fs_;
+  support::FakeClock clock_{{2026, 3, 5, 9, 7, 2}};
+  support::RecordingConsole console_;
   Reporter reporter_;
 };
 

@@ -38,7 +38,7 @@ class LimitedInput : public platform::InputFile {
 };
 
 std::int64_t SecondsOf(const platform::DateTime& at) {
-  const auto days = std::chrono::sys_days{dates::DayOf(at)}.time_since_epoch().count();
+  const auto days = std::chrono::sys_days{clock::DayOf(at)}.time_since_epoch().count();
   return static_cast<std::int64_t>(days) * 86400 + at.hour * 3600 + at.minute * 60 + at.second;
 }
 
@@ -57,7 +57,7 @@ class CatchUp {
         s_(run.settings),
         report_(run.report),
         fs_(run.host.fs),
-        today_(dates::DayOf(run.settings.Now)),
+        today_(clock::DayOf(run.settings.Now)),
         ledger_path_(run.settings.ControlDir + kLedgerName),
         lock_path_(run.settings.ControlDir + kLedgerLockName),
         aside_path_(run.settings.ControlDir + kLedgerAsideName) {}
@@ -66,10 +66,10 @@ class CatchUp {
     Say("Ledger of posted chats: " + ledger_path_);
     TakeLock();
     ReadLedger();
-    if (std::optional<dates::Day> newest = ledger_.NewestDay(); newest && *newest > today_) {
+    if (std::optional<clock::Day> newest = ledger_.NewestDay(); newest && *newest > today_) {
       clock_set_back_ = true;
-      Say("The ledger holds chats of days up to " + dates::DayText(*newest) + ", after today (" +
-          dates::DayText(today_) + "): is the clock right? Nothing is dropped from it.");
+      Say("The ledger holds chats of days up to " + clock::DayText(*newest) + ", after today (" +
+          clock::DayText(today_) + "): is the clock right? Nothing is dropped from it.");
     }
     SettleAliases(run_);
     std::uint8_t index = 1;
@@ -79,7 +79,7 @@ class CatchUp {
       CatchUpLog(value);
       if (index == 255) break;  // occurrences are counted in 8 bits
     }
-    if (!clock_set_back_) ledger_.DropChatsBefore(dates::DaysAfter(today_, -kMostDaysBack));
+    if (!clock_set_back_) ledger_.DropChatsBefore(clock::DaysAfter(today_, -kMostDaysBack));
     WriteLedger();
     Say("Chats posted: " + std::to_string(counts_.posted) + ", already posted: " + std::to_string(counts_.already) +
         ", waiting: " + std::to_string(counts_.waiting) + ", not written: " + std::to_string(counts_.not_written) +
@@ -160,17 +160,17 @@ class CatchUp {
     const std::optional<LedgerLog> known = ledger_.FindLog(value.view());
     int passed_over = 0;
     bool was_ahead = false;
-    const dates::Day first = WindowStart(known ? std::optional(known->first_day) : std::nullopt, today_,
+    const clock::Day first = WindowStart(known ? std::optional(known->first_day) : std::nullopt, today_,
                                          clock_set_back_, &passed_over, &was_ahead);
     s_.ChatLogPath = ChatLogPathOf(s_, value);
     const ShortText& path = s_.ChatLogPath;
     if (was_ahead) {
-      Say("The window of " + path + " began on " + dates::DayText(known->first_day) +
-          ", after today: is the clock right? It now begins on " + dates::DayText(first) + ".");
+      Say("The window of " + path + " began on " + clock::DayText(known->first_day) +
+          ", after today: is the clock right? It now begins on " + clock::DayText(first) + ".");
     }
     if (passed_over > 0) {
       Say("More than " + ShortText(std::to_string(kMostDaysBack)) + " days to post from " + path + ": the " +
-          ShortText(std::to_string(passed_over)) + " days before " + dates::DayText(first) + " are passed over.");
+          ShortText(std::to_string(passed_over)) + " days before " + clock::DayText(first) + " are passed over.");
     }
     LedgerLog log{value.str(), first, known ? known->seen : std::nullopt};
     report_.WriteBoth("Searching for " + path + "... ");
@@ -183,21 +183,21 @@ class CatchUp {
         report_.WriteLineBoth(line);
         report_.NoteNotDone(line.view());
       }
-      Say("  Its chats from " + dates::DayText(first) + " on are posted once it is found.");
+      Say("  Its chats from " + clock::DayText(first) + " on are posted once it is found.");
       ledger_.PutLog(log);
       return;
     }
     report_.WriteLineBoth("OK!");
     platform::FileStamp stamp;
     platform::CheckIo(fs_.StampOf(path, &stamp), "finding", path.view());
-    Say("  Posting its chats of " + dates::DayText(first) + " to " + dates::DayText(today_) + ":");
+    Say("  Posting its chats of " + clock::DayText(first) + " to " + clock::DayText(today_) + ":");
     const bool quiet = QuietSince(log.seen, stamp.size, stamp.modified, s_.Now);
     TranscriptStore transcripts(fs_);
     std::vector<WindowChat> chats =
         ReadLogWindow(fs_, RulesOf(s_), path, stamp, first, today_, quiet, ledger_, transcripts);
 
-    std::optional<dates::Day> held;
-    auto hold = [&held](dates::Day day) { held = held ? std::min(*held, day) : day; };
+    std::optional<clock::Day> held;
+    auto hold = [&held](clock::Day day) { held = held ? std::min(*held, day) : day; };
     struct Selected {
       const WindowChat* chat;
       std::optional<LedgerChat> pending;  // left by a run cut short
@@ -272,7 +272,7 @@ class CatchUp {
   RunSettings& s_;
   report::Reporter& report_;
   platform::FileSystem& fs_;
-  const dates::Day today_;
+  const clock::Day today_;
   const ShortText ledger_path_;
   const ShortText lock_path_;
   const ShortText aside_path_;
@@ -287,12 +287,12 @@ class CatchUp {
 }  // namespace
 
 std::vector<WindowChat> ReadLogWindow(platform::FileSystem& fs, const ChatRules& rules, const ShortText& path,
-                                      const platform::FileStamp& stamp, dates::Day first, dates::Day today,
+                                      const platform::FileStamp& stamp, clock::Day first, clock::Day today,
                                       bool quiet, const SentLedger& ledger, TranscriptStore& transcripts,
                                       bool every_chat) {
   YearDays days;
-  for (dates::Day day = first; day <= today; day = dates::DaysAfter(day, 1)) {
-    days.set(static_cast<std::size_t>(dates::LeapYearDay(dates::DayMonthText(day).view())));
+  for (clock::Day day = first; day <= today; day = clock::DaysAfter(day, 1)) {
+    days.set(static_cast<std::size_t>(clock::LeapYearDay(clock::DayMonthText(day).view())));
   }
   std::vector<std::uint16_t> header_days;
   std::vector<ScannedChat> scanned;
@@ -313,12 +313,12 @@ std::vector<WindowChat> ReadLogWindow(platform::FileSystem& fs, const ChatRules&
   }
   // The log's own time tells its last chat's year; a time after today (a
   // clock that was ahead, a copy that kept no time) does not.
-  dates::Day reference = dates::DayOf(stamp.modified_local);
+  clock::Day reference = clock::DayOf(stamp.modified_local);
   if (!reference.ok() || reference > today) reference = today;
-  const std::vector<std::uint16_t> years = dates::HeaderYears(header_days, reference);
+  const std::vector<std::uint16_t> years = clock::HeaderYears(header_days, reference);
   std::vector<WindowChat> chats;
   for (ScannedChat& chat : scanned) {
-    std::optional<dates::Day> day = dates::DayIn(years[chat.header], chat.date.view());
+    std::optional<clock::Day> day = clock::DayIn(years[chat.header], chat.date.view());
     if (!day || *day < first || *day > today) continue;
     chats.push_back(WindowChat{std::move(chat), *day});
   }
@@ -339,27 +339,27 @@ SentLedger::ReadOutcome ReadLedgerFile(platform::FileSystem& fs, const ShortText
   return outcome;
 }
 
-dates::Day WindowStart(std::optional<dates::Day> known, dates::Day today, bool clock_set_back, int* passed_over,
+clock::Day WindowStart(std::optional<clock::Day> known, clock::Day today, bool clock_set_back, int* passed_over,
                        bool* was_ahead) {
   *passed_over = 0;
   *was_ahead = false;
-  if (!known) return dates::DaysAfter(today, -1);
+  if (!known) return clock::DaysAfter(today, -1);
   if (clock_set_back) return *known;
   if (*known > today) {
     *was_ahead = true;
-    return dates::DaysAfter(today, -kDaysKept);
+    return clock::DaysAfter(today, -kDaysKept);
   }
-  const dates::Day earliest = dates::DaysAfter(today, -kMostDaysBack);
+  const clock::Day earliest = clock::DaysAfter(today, -kMostDaysBack);
   if (*known < earliest) {
-    *passed_over = dates::DaysFrom(*known, earliest);
+    *passed_over = clock::DaysFrom(*known, earliest);
     return earliest;
   }
   return *known;
 }
 
-dates::Day NextWindowStart(dates::Day first, dates::Day today, std::optional<dates::Day> held, bool clock_set_back) {
+clock::Day NextWindowStart(clock::Day first, clock::Day today, std::optional<clock::Day> held, bool clock_set_back) {
   if (clock_set_back) return first;
-  dates::Day next = std::max(first, dates::DaysAfter(today, -kDaysKept));
+  clock::Day next = std::max(first, clock::DaysAfter(today, -kDaysKept));
   if (held) next = std::min(next, *held);
   return next;
 }

@@ -41,19 +41,19 @@ void RunCatchUp(Run& run);
 /// `passed_over` gets the days moved over at the start, `was_ahead` whether
 /// the day was after today. With `clock_set_back` (the ledger holds chats of
 /// days after today) a known day is left as it is.
-dates::Day WindowStart(std::optional<dates::Day> known, dates::Day today, bool clock_set_back, int* passed_over,
+clock::Day WindowStart(std::optional<clock::Day> known, clock::Day today, bool clock_set_back, int* passed_over,
                        bool* was_ahead);
 
 /// The first day of a read log's window after a run: the later of `first`
 /// and kDaysKept days before today, but never later than `held` (the day of
 /// a chat of the log that is waiting or could not be written); `first` as it
 /// is when the clock was set back.
-dates::Day NextWindowStart(dates::Day first, dates::Day today, std::optional<dates::Day> held, bool clock_set_back);
+clock::Day NextWindowStart(clock::Day first, clock::Day today, std::optional<clock::Day> held, bool clock_set_back);
 
 /// A chat of a log's window, with its day.
 struct WindowChat {
   ScannedChat chat;
-  dates::Day day;
+  clock::Day day;
 };
 
 /// Reads a chat log once, no further than `stamp.size`: the chats of the
@@ -63,7 +63,7 @@ struct WindowChat {
 /// post (ended, or the log `quiet`, and not posted by the ledger) are kept
 /// in `transcripts`.
 std::vector<WindowChat> ReadLogWindow(platform::FileSystem& fs, const ChatRules& rules, const ShortText& path,
-                                      const platform::FileStamp& stamp, dates::Day first, dates::Day today,
+                                      const platform::FileStamp& stamp, clock::Day first, clock::Day today,
                                       bool quiet, const SentLedger& ledger, TranscriptStore& transcripts,
                                       bool every_chat = false);
 

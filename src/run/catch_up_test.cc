@@ -19,9 +19,9 @@
 namespace wfy::run {
 namespace {
 
-using dates::Day;
+using clock::Day;
 using platform::DateTime;
-using testing::DosLines;
+using support::DosLines;
 
 constexpr const char* kNodeControl = "C:\\TMAIL\\T-MAIL.CTL";
 constexpr const char* kLedgerPath = "C:\\TMAIL\\WFYSENT.DAT";
@@ -46,14 +46,14 @@ std::string Chat(const std::string& day, const std::string& time, const std::str
 
 // A node with two chat logs: C:\TMAIL\CHAT.LOG and C:\TMAIL\OLD\CHAT.LOG.
 struct Node {
-  testing::FakeFileSystem fs;
-  testing::FakeClock clock;
-  testing::RecordingConsole console;
+  support::FakeFileSystem fs;
+  support::FakeClock clock;
+  support::RecordingConsole console;
 
   explicit Node(DateTime now, const std::string& chats = "") : clock(now) {
     fs.SetNow(now);
     fs.AddFolder(kInboundPath);
-    fs.AddFile("C:\\TMAIL\\t-mail.lng", testing::LanguageFileBytes());
+    fs.AddFile("C:\\TMAIL\\t-mail.lng", support::LanguageFileBytes());
     fs.AddFile(kNodeControl, DosLines({"SysOp Sergey Sysop", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1",
                                    "Chat_Log CHAT.LOG", "Chat_Log C:\\TMAIL\\OLD\\CHAT.LOG"}));
     if (!chats.empty()) fs.AddFile(kLogPath, chats);
@@ -170,7 +170,7 @@ TEST(CatchUp, ALogMissingForThreeWeeksIsPostedWhenItComesBack) {
   node.fs.AddFile(kLogPath, "");
   for (int night = 1; night <= 21; ++night) {
     ASSERT_EQ(0, node.Run());
-    const Day day = dates::DaysAfter(Ymd(2026, 6, 1), night);
+    const Day day = clock::DaysAfter(Ymd(2026, 6, 1), night);
     node.At({2026, 6, static_cast<int>(static_cast<unsigned>(day.day())), 0, 15, 0});
   }
   EXPECT_NE(std::string::npos, node.Ledger().find("\r\nlog 2026-05-31 C:\\TMAIL\\OLD\\CHAT.LOG\r\n")) << node.Ledger();
@@ -393,7 +393,7 @@ TEST(CatchUp, ADamagedOrNewerLedgerStopsTheRun) {
 
 TEST(CatchUp, ALedgerThatCannotBeWrittenStopsBeforeAnythingIsPosted) {
   Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
-  node.fs.FailCommit(testing::FakeFileSystem::CommitStep::kRename, platform::DosError::kAccessDenied);
+  node.fs.FailCommit(support::FakeFileSystem::CommitStep::kRename, platform::DosError::kAccessDenied);
   EXPECT_EQ(1, node.Run());
   EXPECT_NE(std::string::npos,
             node.Log().find("Cannot keep the ledger of posted chats in C:\\TMAIL\\ (access denied)!\r\n---\r\n"))
@@ -424,7 +424,7 @@ TEST(CatchUp, AnotherRunsLockIsWaitedForAndItsLedgerRead) {
 
 // A file system whose lock file another program deletes, and another run
 // then posts a chat with, just before the first message is written.
-class LockLostFileSystem : public testing::FakeFileSystem {
+class LockLostFileSystem : public support::FakeFileSystem {
  public:
   std::function<void()> at_first_message;
 
@@ -445,11 +445,11 @@ TEST(CatchUp, ALockFileDeletedWhileHeldIsTakenAgainAndTheLedgerReadAgain) {
   others_ledger.erase(first_chat, others_ledger.find("\r\n", first_chat + 2) - first_chat);
 
   LockLostFileSystem fs;
-  testing::FakeClock clock({2026, 6, 15, 0, 15, 0});
-  testing::RecordingConsole console;
+  support::FakeClock clock({2026, 6, 15, 0, 15, 0});
+  support::RecordingConsole console;
   fs.SetNow(clock.Now());
   fs.AddFolder(kInboundPath);
-  fs.AddFile("C:\\TMAIL\\t-mail.lng", testing::LanguageFileBytes());
+  fs.AddFile("C:\\TMAIL\\t-mail.lng", support::LanguageFileBytes());
   fs.AddFile(kNodeControl, DosLines({"SysOp S", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1", "Chat_Log CHAT.LOG"}));
   fs.AddFile(kLogPath, log);
   fs.at_first_message = [&] {

@@ -77,17 +77,17 @@ class Listing {
                             ", newer than this program's " + ShortText(std::to_string(kLedgerFormat)) +
                             ": use a newer version!");
     }
-    const dates::Day today = dates::DayOf(s_.Now);
-    std::optional<dates::Day> newest = ledger.NewestDay();
+    const clock::Day today = clock::DayOf(s_.Now);
+    std::optional<clock::Day> newest = ledger.NewestDay();
     const bool clock_set_back = newest && *newest > today;
     std::unordered_set<std::uint64_t> listed;
     ForEachLog([&](const ShortText& path, const ShortText& value) {
       const std::optional<LedgerLog> known = ledger.FindLog(value.view());
       int passed_over = 0;
       bool was_ahead = false;
-      const dates::Day first = WindowStart(known ? std::optional(known->first_day) : std::nullopt, today,
+      const clock::Day first = WindowStart(known ? std::optional(known->first_day) : std::nullopt, today,
                                            clock_set_back, &passed_over, &was_ahead);
-      Show(path.str() + ": chats of " + dates::DayText(first).str() + " to " + dates::DayText(today).str());
+      Show(path.str() + ": chats of " + clock::DayText(first).str() + " to " + clock::DayText(today).str());
       platform::FileStamp stamp;
       platform::CheckIo(fs_.StampOf(path, &stamp), "finding", path.view());
       const bool quiet = QuietSince(known ? known->seen : std::nullopt, stamp.size, stamp.modified, s_.Now);
@@ -101,7 +101,7 @@ class Listing {
                    (ledger.IsPosted(chat.chat.fingerprint) || !listed.insert(chat.chat.fingerprint).second)) {
           reason = "already posted";
         }
-        Row(dates::DayText(chat.day).str(), chat.chat, reason, 20);
+        Row(clock::DayText(chat.day).str(), chat.chat, reason, 20);
       }
     });
   }
@@ -151,7 +151,7 @@ int ListChats(Run& run) {
   RunSettings& s = run.settings;
   s.DateText = args[1];
   s.Now = run.host.clock.Now();
-  dates::ParseDateArgument(s.DateText, s.Now);
+  clock::ParseDateArgument(s.DateText, s.Now);
   if (s.DateText.empty()) {
     run.report.FatalStop("Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"new\"!",
                          report::StopCause::kCommandLine);
@@ -161,7 +161,7 @@ int ListChats(Run& run) {
   }
   LoadSettings(run);
   Listing listing(run);
-  if (s.DateText == dates::kCatchUpText) {
+  if (s.DateText == clock::kCatchUpText) {
     listing.CatchUp();
   } else {
     listing.Day();

@@ -11,7 +11,7 @@
 namespace wfy::run {
 namespace {
 
-using testing::DosLines;
+using support::DosLines;
 
 constexpr const char* kListControl = "C:\\TMAIL\\T-MAIL.CTL";
 
@@ -35,7 +35,7 @@ const std::vector<std::string> kEveryKind = {
     "--- 14/06 23:50 Chat with: Boris Late, 2:463/93", " * paging", "[Boris Late]", "still typing",
 };
 
-struct ListNode : testing::FakeNode {
+struct ListNode : support::FakeNode {
   ListNode()
       : FakeNode({"SysOp Sergey Sysop", "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1", "Chat_Log CHAT.LOG",
                   "Chat_Log C:\\TMAIL\\OLD\\CHAT.LOG"}) {
@@ -84,7 +84,7 @@ TEST(ChatList, NewShowsTheWindowsChatsWithWhatTheLedgerKnows) {
                   node.fs.Contents("C:\\TMAIL\\CHAT.LOG") +
                       DosLines({"--- 15/06 00:10 Chat with: Vera New, 2:463/94", "[Vera New]", "a new one",
                                 "--- 15/06 00:11 end of chat"}));
-  node.console = testing::RecordingConsole();
+  node.console = support::RecordingConsole();
   const auto before = node.Tree();
   ASSERT_EQ(0, node.Run({"--list", kListControl, "NEW"}));
   const std::string text = node.console.text();

@@ -11,8 +11,8 @@
 namespace wfy::run {
 namespace {
 
-using testing::DosLines;
-using testing::FakeNode;
+using support::DosLines;
+using support::FakeNode;
 
 TEST(ExtractChatPartner, NameAndAddressFromTheHeader) {
   const struct {
@@ -395,7 +395,7 @@ TEST_F(ChatLogPassTest, InterruptedRunPutsNoMessageInPlaceAndEndsTheLog) {
     node.fs.AddFile("C:\\TMAIL\\CHAT.LOG",
                     DosLines({"--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "[S]", "---"}));
     {
-      testing::InterruptionScope interruption;
+      support::InterruptionScope interruption;
       node.fs.InterruptAtWrite(c.write, c.signal);
       EXPECT_EQ(c.status, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
     }
@@ -478,7 +478,7 @@ TEST_F(ChatLogPassTest, MessagePutInPlaceAsASignalArrivesIsLoggedBeforeTheInterr
       "--- 14/06 11:00 Chat with: B, 2:5020/3", "x", "[S]", "t", "---",
   });
   {
-    testing::InterruptionScope interruption;
+    support::InterruptionScope interruption;
     node_.fs.InterruptAtPublish(SIGINT);
     EXPECT_EQ(128 + SIGINT, RunFor("14/06"));
   }
@@ -514,7 +514,7 @@ TEST(ChatLogPass, SignalAtTheLogsLastLineLeavesTheEndWhole) {
 
   FakeNode node(kControl);
   node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", DosLines(kChatLog));
-  testing::InterruptionScope interruption;
+  support::InterruptionScope interruption;
   node.fs.InterruptAtWrite(writes, SIGINT);  // the last empty line of the log
   EXPECT_EQ(0, node.Run({"C:\\TMAIL\\T-MAIL.CTL", "14/06"}));
   EXPECT_EQ(whole.Log().size(), node.Log().size());

@@ -71,7 +71,7 @@ void ChatLogScan::ScanAll(const YearDays& days, std::vector<std::uint16_t>* head
     // place, as IsChatHeader judges a line's first 255 bytes.
     const std::string_view head = line_.substr(0, ShortText::kMaxLength);
     if (!head.starts_with(kSeparator) || head.ends_with(rules_.ignore_suffix.view())) continue;
-    const int day = dates::LeapYearDay(head.size() > kHeaderDate.at ? head.substr(kHeaderDate.at, kHeaderDate.length)
+    const int day = clock::LeapYearDay(head.size() > kHeaderDate.at ? head.substr(kHeaderDate.at, kHeaderDate.length)
                                                                      : std::string_view());
     header_days->push_back(static_cast<std::uint16_t>(day));
     ScannedChat scanned;

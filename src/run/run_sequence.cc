@@ -77,7 +77,7 @@ void CheckDate(Run& run) {
   report.WriteScreen("Checking date... ");
   run.settings.DateText = run.args[1];
   run.settings.Now = run.host.clock.Now();
-  dates::ParseDateArgument(run.settings.DateText, run.settings.Now);
+  clock::ParseDateArgument(run.settings.DateText, run.settings.Now);
   if (run.settings.DateText.empty()) {
     report.FatalStop("Invalid date format! Must be \"dd/mm\", \"0\", \"-1\" or \"i\"!",
                      report::StopCause::kCommandLine);
@@ -122,7 +122,7 @@ int Sequence(Run& run) {
   LoadSettings(run);
   if (run.settings.DateText == kUsageMode) {
     RunUsageNotification(run);
-  } else if (run.settings.DateText == dates::kCatchUpText) {
+  } else if (run.settings.DateText == clock::kCatchUpText) {
     RunCatchUp(run);
   } else {
     RunChatLogPass(run);

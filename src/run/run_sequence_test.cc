@@ -18,7 +18,7 @@ namespace wfy::run {
 namespace {
 
 // A file system whose first probe fails in a way no caller expects.
-class ThrowingFileSystem : public testing::FakeFileSystem {
+class ThrowingFileSystem : public support::FakeFileSystem {
  public:
   explicit ThrowingFileSystem(std::function<void()> fail) : fail_(std::move(fail)) {}
 
@@ -49,8 +49,8 @@ TEST(RunWordferry, EveryOtherFailureIsReportedInOneLineAndCleanedUp) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ThrowingFileSystem fs(c.fail);
-    testing::RecordingConsole console;
-    testing::FakeClock clock;
+    support::RecordingConsole console;
+    support::FakeClock clock;
     EXPECT_EQ(c.status, RunWordferry({fs, console, clock}, {"T-MAIL.CTL", "0"}));
     EXPECT_EQ(std::vector<std::string>{c.line}, console.io_failures());
     EXPECT_TRUE(console.finished());
@@ -68,9 +68,9 @@ TEST(RunWordferry, HelpAndVersionShowTheirLinesAloneAndOpenNoLog) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.word);
-    testing::FakeFileSystem fs;
-    testing::RecordingConsole console;
-    testing::FakeClock clock;
+    support::FakeFileSystem fs;
+    support::RecordingConsole console;
+    support::FakeClock clock;
     EXPECT_EQ(0, RunWordferry({fs, console, clock}, {c.word}));
     std::string shown;
     for (const std::string& line : c.lines) shown += line + "\n";
@@ -107,9 +107,9 @@ TEST(RunWordferry, UnreadableLastreadIsToldOnceAndMessagesGoAboveTheHighest) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    testing::FakeNode node({"SysOp S", "Mail_In C:\\TMAIL\\NETMAIL", "Mail_Out C:\\TMAIL\\OUT",
+    support::FakeNode node({"SysOp S", "Mail_In C:\\TMAIL\\NETMAIL", "Mail_Out C:\\TMAIL\\OUT",
                             "Address 2:5020/1", "Chat_Log CHAT.LOG"});
-    node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", testing::DosLines({
+    node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", support::DosLines({
                                                 "--- 14/06 10:00 Chat with: A, 2:5020/2", "[A]", "typed", "---",
                                                 "--- 14/06 11:00 Chat with: B, 2:5020/3", "[B]", "typed", "---",
                                             }));

@@ -117,11 +117,11 @@ std::string ClockTimeText(const platform::DateTime& at) {
   return text;
 }
 
-std::int32_t Serial(dates::Day day) {
+std::int32_t Serial(clock::Day day) {
   return static_cast<std::int32_t>(std::chrono::sys_days{day}.time_since_epoch().count());
 }
 
-dates::Day FromSerial(std::int32_t serial) { return dates::Day{std::chrono::sys_days{std::chrono::days{serial}}}; }
+clock::Day FromSerial(std::int32_t serial) { return clock::Day{std::chrono::sys_days{std::chrono::days{serial}}}; }
 
 const char* StateWord(LedgerState state) { return state == LedgerState::kPosted ? "posted" : "pending"; }
 
@@ -131,7 +131,7 @@ std::string ChatTail(const LedgerChat& chat) {
 }
 
 std::string ChatLine(std::int32_t day, std::uint64_t fingerprint, LedgerState state, std::string_view tail) {
-  std::string line = "chat " + dates::IsoDayText(FromSerial(day)) + " " + FingerprintText(fingerprint) + " " +
+  std::string line = "chat " + clock::IsoDayText(FromSerial(day)) + " " + FingerprintText(fingerprint) + " " +
                      StateWord(state) + " ";
   line += tail;
   line += kLineEnd;
@@ -203,10 +203,10 @@ bool SentLedger::ReadLine(std::string_view line, bool* format_seen, ReadOutcome*
   }
   std::string_view word;
   if (keyword == "chat") {
-    std::optional<dates::Day> day;
+    std::optional<clock::Day> day;
     std::uint64_t fingerprint = 0;
     std::string_view state, time, message;
-    if (!NextWord(&rest, &word) || !(day = dates::ParseIsoDay(word)) || !NextWord(&rest, &word) ||
+    if (!NextWord(&rest, &word) || !(day = clock::ParseIsoDay(word)) || !NextWord(&rest, &word) ||
         !ParseFingerprint(word, &fingerprint) || !NextWord(&rest, &state) || (state != "posted" && state != "pending") ||
         !NextWord(&rest, &time) || !NextWord(&rest, &message)) {
       return false;
@@ -221,9 +221,9 @@ bool SentLedger::ReadLine(std::string_view line, bool* format_seen, ReadOutcome*
                                    state == "posted" ? LedgerState::kPosted : LedgerState::kPending, false});
     read_text_ += tail;
   } else if (keyword == "log") {
-    std::optional<dates::Day> day;
+    std::optional<clock::Day> day;
     LedgerLog log;
-    if (!NextWord(&rest, &word) || !(day = dates::ParseIsoDay(word)) || rest.empty() ||
+    if (!NextWord(&rest, &word) || !(day = clock::ParseIsoDay(word)) || rest.empty() ||
         !Unescaped(rest, &log.path)) {
       return false;
     }
@@ -238,10 +238,10 @@ bool SentLedger::ReadLine(std::string_view line, bool* format_seen, ReadOutcome*
     log.first_day = *day;
     read_logs_.push_back(std::move(log));
   } else if (keyword == "seen") {
-    std::optional<dates::Day> day;
+    std::optional<clock::Day> day;
     SeenLog seen;
     std::string path;
-    if (!NextWord(&rest, &word) || !(day = dates::ParseIsoDay(word)) || !NextWord(&rest, &word) ||
+    if (!NextWord(&rest, &word) || !(day = clock::ParseIsoDay(word)) || !NextWord(&rest, &word) ||
         !ParseClockTime(word, &seen.seen_at) || !NextWord(&rest, &word) || !ParseNumber(word, &seen.size) ||
         !NextWord(&rest, &word) || !ParseSigned(word, &seen.modified) || rest.empty() || !Unescaped(rest, &path)) {
       return false;
@@ -252,7 +252,7 @@ bool SentLedger::ReadLine(std::string_view line, bool* format_seen, ReadOutcome*
     auto known = std::find_if(read_logs_.begin(), read_logs_.end(),
                               [&path](const LedgerLog& log) { return SamePath(log.path, path); });
     if (known == read_logs_.end()) {
-      read_logs_.push_back(LedgerLog{path, dates::Day{}, std::nullopt});
+      read_logs_.push_back(LedgerLog{path, clock::Day{}, std::nullopt});
       known = read_logs_.end() - 1;
     }
     if (known->seen) return false;
@@ -353,7 +353,7 @@ void SentLedger::DropChat(std::uint64_t fingerprint) {
   if (FindRead(fingerprint) != nullptr) dropped_.push_back(fingerprint);
 }
 
-std::optional<dates::Day> SentLedger::NewestDay() const {
+std::optional<clock::Day> SentLedger::NewestDay() const {
   std::optional<std::int32_t> newest;
   for (const ReadChat& chat : read_chats_) {
     if (!chat.dropped && (!newest || chat.day > *newest)) newest = chat.day;
@@ -407,7 +407,7 @@ std::vector<LedgerLog> SentLedger::Logs() const {
   return logs;
 }
 
-void SentLedger::DropChatsBefore(dates::Day limit) { drop_before_ = limit; }
+void SentLedger::DropChatsBefore(clock::Day limit) { drop_before_ = limit; }
 
 void SentLedger::Write(const std::function<void(std::string_view)>& out) const {
   out(kComment);
@@ -421,13 +421,13 @@ void SentLedger::Write(const std::function<void(std::string_view)>& out) const {
     for (const LedgerLog& log : logs) drop_before = std::min(*drop_before, Serial(log.first_day));
   }
   for (const LedgerLog& log : logs) {
-    out("log " + dates::IsoDayText(log.first_day) + " " + Escaped(log.path, false) + std::string(kLineEnd));
+    out("log " + clock::IsoDayText(log.first_day) + " " + Escaped(log.path, false) + std::string(kLineEnd));
   }
   for (const LedgerLog& log : logs) {
     if (!log.seen) continue;
     const SeenLog& seen = *log.seen;
-    const dates::Day day = dates::DayOf(seen.seen_at);
-    out("seen " + dates::IsoDayText(day) + " " + ClockTimeText(seen.seen_at) + " " + std::to_string(seen.size) + " " +
+    const clock::Day day = clock::DayOf(seen.seen_at);
+    out("seen " + clock::IsoDayText(day) + " " + ClockTimeText(seen.seen_at) + " " + std::to_string(seen.size) + " " +
         std::to_string(seen.modified) + " " + Escaped(log.path, false) + std::string(kLineEnd));
   }
   // The file's own order, then the run's new chats; a changed chat keeps its place.

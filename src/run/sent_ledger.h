@@ -39,7 +39,7 @@ struct SeenLog {
 struct LedgerLog {
   std::string path;
   /// The first day of the log's window: its chats from this day on are posted.
-  dates::Day first_day;
+  clock::Day first_day;
   std::optional<SeenLog> seen;
 };
 
@@ -52,7 +52,7 @@ enum class LedgerState : std::uint8_t { kPosted, kPending };
 /// One chat of the ledger.
 struct LedgerChat {
   std::uint64_t fingerprint = 0;
-  dates::Day day;        // with its year
+  clock::Day day;        // with its year
   std::string time;      // hh:mm, as the chat's header writes it
   LedgerState state = LedgerState::kPosted;
   std::string message;   // posted: the message's path text; pending: the netmail folder
@@ -92,7 +92,7 @@ class SentLedger {
   /// not be written).
   void DropChat(std::uint64_t fingerprint);
   /// The day of the newest chat, if any.
-  std::optional<dates::Day> NewestDay() const;
+  std::optional<clock::Day> NewestDay() const;
   /// How many chats the ledger holds.
   std::size_t ChatCount() const;
 
@@ -104,7 +104,7 @@ class SentLedger {
 
   /// Drops each chat whose day is before `limit` and before every log's
   /// first day.
-  void DropChatsBefore(dates::Day limit);
+  void DropChatsBefore(clock::Day limit);
 
  private:
   // A chat read from the file: its text (time, message, partner, as the
@@ -133,7 +133,7 @@ class SentLedger {
   std::unordered_map<std::uint64_t, std::size_t> change_at_;
   std::vector<std::uint64_t> dropped_;
   std::vector<LedgerLog> log_changes_;
-  std::optional<dates::Day> drop_before_;
+  std::optional<clock::Day> drop_before_;
 };
 
 }  // namespace wfy::run

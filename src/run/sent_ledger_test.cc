@@ -10,7 +10,7 @@
 namespace wfy::run {
 namespace {
 
-using dates::Day;
+using clock::Day;
 
 Day Date(int year, unsigned month, unsigned day) {
   return Day{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
@@ -83,7 +83,7 @@ TEST(SentLedger, ReadsBackWhatItWrote) {
   LedgerChat odd = Chat(1, Date(2028, 2, 29));
   odd.time = std::string("1\x00:5 ", 5);
   odd.message = "C:\\My Mail\\100%.msg";
-  odd.partner = std::string(" Ivan\t\r\n\x1A%20Petrov \x7F\xFF", 24);
+  odd.partner = " Ivan\t\r\n\x1A%20Petrov \x7F\xFF";
   ledger.PutChat(odd);
   ledger.PutChat(Chat(2, Date(2026, 1, 1), LedgerState::kPending));
   ledger.PutChat(LedgerChat{.fingerprint = 3, .day = Date(2026, 1, 2), .time = "", .message = "", .partner = ""});

@@ -10,7 +10,7 @@
 namespace wfy::run {
 namespace {
 
-using testing::FakeNode;
+using support::FakeNode;
 
 constexpr const char* kCtl = "C:\\TMAIL\\T-MAIL.CTL";
 
@@ -35,14 +35,14 @@ TEST(LoadSettings, TheControlFileIsReadOnceARunInEitherMode) {
 TEST(LoadSettings, AControlFileThatCannotBeReadStopsTheRunWhereItIsRead) {
   const struct {
     const char* name;
-    void (*fail)(testing::FakeFileSystem&);
+    void (*fail)(support::FakeFileSystem&);
     const char* line;
   } kCases[] = {
-      {"open", [](testing::FakeFileSystem& fs) { fs.FailOpen(kCtl, platform::DosError::kTooManyOpenFiles); },
+      {"open", [](support::FakeFileSystem& fs) { fs.FailOpen(kCtl, platform::DosError::kTooManyOpenFiles); },
        "I/O error 4 (too many open files) opening C:\\TMAIL\\T-MAIL.CTL"},
-      {"read", [](testing::FakeFileSystem& fs) { fs.FailRead(kCtl, platform::DosError::kAccessDenied); },
+      {"read", [](support::FakeFileSystem& fs) { fs.FailRead(kCtl, platform::DosError::kAccessDenied); },
        "I/O error 5 (access denied) reading C:\\TMAIL\\T-MAIL.CTL"},
-      {"close", [](testing::FakeFileSystem& fs) { fs.FailClose(kCtl, platform::DosError::kDiskWriteError); },
+      {"close", [](support::FakeFileSystem& fs) { fs.FailClose(kCtl, platform::DosError::kDiskWriteError); },
        "I/O error 101 (disk write error) closing C:\\TMAIL\\T-MAIL.CTL"},
   };
   for (const auto& c : kCases) {

@@ -37,7 +37,7 @@ std::uint8_t PostUsageNotification(Run& run, const NotificationAddresses& addres
                              .to_address = addresses.recipient,
                              .subject = "New User!",
                              .date_text = s.DateText,
-                             .time_text = dates::TimeText(now),
+                             .time_text = clock::TimeText(now),
                              .year = now.year,
                              .attribute = kPrivateLocal};
   std::unique_ptr<netmail::MessageText> message =
@@ -80,7 +80,7 @@ void RunUsageNotification(Run& run) {
   // The message's date, time and year: one clock reading.
   platform::DateTime now = run.host.clock.Now();
   s.DateText = "0";
-  dates::ParseDateArgument(s.DateText, now);
+  clock::ParseDateArgument(s.DateText, now);
 
   for (int zone = kFirstProbeZone; zone <= kLastProbeZone; ++zone) {
     ShortText probe_text = text::IntText(static_cast<std::uint16_t>(zone)) + ":5020/0";

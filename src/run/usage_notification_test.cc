@@ -7,7 +7,7 @@
 namespace wfy::run {
 namespace {
 
-using testing::FakeNode;
+using support::FakeNode;
 
 std::vector<std::string> Control(const std::vector<std::string>& addresses) {
   std::vector<std::string> lines = {"SysOp Sergey Sysop", "Mail_In C:\\TMAIL\\NETMAIL", "Mail_Out C:\\TMAIL\\OUT",

@@ -25,18 +25,18 @@
 namespace wfy::e2e {
 namespace {
 
-using dates::Day;
-using dates::DaysAfter;
+using clock::Day;
+using clock::DaysAfter;
 
 constexpr const char* kControl = "C:\\TMAIL\\T-MAIL.CTL";
 
-std::string DdMm(Day day) { return dates::DayMonthText(day).str(); }
+std::string DdMm(Day day) { return clock::DayMonthText(day).str(); }
 
 Day Today() {
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
-  return dates::DayOf({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0});
+  return clock::DayOf({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0});
 }
 
 std::map<std::string, std::string> Env(const std::string& root, const std::string& clock = "") {
@@ -141,16 +141,16 @@ void LayNode(const std::string& root, const std::vector<Day>& days, int per_day)
         log += " * Chat requested by " + caller + "\r\n * Sysop is not available\r\n";  // notes only
       } else if (number % 2 == 0) {
         log += " * Chat requested by " + caller + "\r\n[Sergey Lebedev]\r\nHello.\r\n[" + caller + "]\r\nChat " +
-               std::to_string(number) + " of " + dates::DayText(day).str() + "\r\n";
+               std::to_string(number) + " of " + clock::DayText(day).str() + "\r\n";
       } else {
-        log += "[" + caller + "]\r\nChat " + std::to_string(number) + " of " + dates::DayText(day).str() +
+        log += "[" + caller + "]\r\nChat " + std::to_string(number) + " of " + clock::DayText(day).str() +
                ", left for the sysop\r\n[Sergey Lebedev]\r\n * Sysop is not available\r\n";
       }
       log += head + " end of chat\r\n";
     }
   }
   WriteFile(root + "/c/TMAIL/CHAT.LOG", log);
-  WriteFile(root + "/c/TMAIL/WFYSENT.DAT", "format 1\r\nlog " + dates::IsoDayText(days.front()) + " CHAT.LOG\r\n");
+  WriteFile(root + "/c/TMAIL/WFYSENT.DAT", "format 1\r\nlog " + clock::IsoDayText(days.front()) + " CHAT.LOG\r\n");
   MakeDirs(root + "/work");
 }
 

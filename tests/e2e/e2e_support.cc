@@ -259,7 +259,7 @@ std::string AfterBanner(const std::string& out) {
 }
 
 std::string BannerScreen() {
-  return std::string(" \xB3[-------=\xF0\xB3 Wordferry v") + testing::kExpectedVersion +
+  return std::string(" \xB3[-------=\xF0\xB3 Wordferry v") + support::kExpectedVersion +
          ". CHAT.LOG -=> NetMail Smart Converter \xB3\xF0=-------]\xB3\n"
          " \xB3[-------=\xF0\xB3  Chat transcripts for the sysop, straight to NetMail \xB3\xF0=-------]\xB3\n";
 }
@@ -267,10 +267,10 @@ std::string BannerScreen() {
 std::string SessionHeader() { return "---\r\nToday: ##/##, ##:##:##\r\n"; }
 
 std::string CreationHeader() {
-  return std::string("-=> Wordferry v") + testing::kExpectedVersion + " <=-\r\n       Log File       \r\n\r\n\r\n";
+  return std::string("-=> Wordferry v") + support::kExpectedVersion + " <=-\r\n       Log File       \r\n\r\n\r\n";
 }
 
-std::string TearLine() { return std::string("\r\n--- Wordferry v") + testing::kExpectedVersion + "\r\n"; }
+std::string TearLine() { return std::string("\r\n--- Wordferry v") + support::kExpectedVersion + "\r\n"; }
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t count = 0;

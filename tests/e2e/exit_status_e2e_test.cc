@@ -21,8 +21,8 @@
 namespace wfy::e2e {
 namespace {
 
-using testing::DosLines;
-using testing::LanguageFileBytes;
+using support::DosLines;
+using support::LanguageFileBytes;
 
 #ifdef WFY_E2E_WINE
 constexpr bool kWindows = true;
@@ -172,7 +172,7 @@ TEST(ExitStatusE2E, HelpAndVersionShowOnlyTheirTextAndLeaveNoLog) {
       {{"--help"}, "Usage: " + program + " <control file> <date> [log file]    post chats as netmail\n"},
       {{"-h"}, "Usage: " + program + " <control file> <date> [log file]    post chats as netmail\n"},
       {{"--version"},
-       program + " (Wordferry) " + testing::kExpectedVersion +
+       program + " (Wordferry) " + support::kExpectedVersion +
            "\nCopyright (c) 2026 The Wordferry authors\nMIT licence"},
   };
   for (const auto& c : kCases) {

@@ -8,8 +8,8 @@
 namespace wfy::e2e {
 namespace {
 
-using testing::DosLines;
-using testing::LanguageFileBytes;
+using support::DosLines;
+using support::LanguageFileBytes;
 
 std::string StopEntry(const std::string& message) { return message + "\r\n---\r\n\r\n\r\n"; }
 

@@ -127,7 +127,7 @@ TEST(TerminalE2EPosix, BannerAndUsageScreenStandWhereTheyBelong) {
   EXPECT_EQ("", ReadFile(dir / "errors.txt"));
   std::vector<std::string> rows = screen.Text();
   ASSERT_GE(rows.size(), 21u);
-  EXPECT_EQ(std::string(" \u2502[-------=\u0401\u2502 Wordferry v") + testing::kExpectedVersion +
+  EXPECT_EQ(std::string(" \u2502[-------=\u0401\u2502 Wordferry v") + support::kExpectedVersion +
                 ". CHAT.LOG -=> NetMail Smart Converter \u2502\u0401=-------]\u2502",
             rows[0]);
   EXPECT_EQ(0u, rows[1].find(" \u2502[-------=\u0401\u2502 "));
@@ -281,7 +281,7 @@ TEST(TerminalE2EPosix, CtrlZGivesTheTerminalBackAndFgDrawsTheScreenAgain) {
   bool redrawn = false;
   for (int i = 0; i < 400 && !redrawn && !PathExists(dir / "status.txt"); ++i) {
     rows = screen.Text();
-    redrawn = !rows.empty() && rows[0].find(std::string("Wordferry v") + testing::kExpectedVersion) != std::string::npos &&
+    redrawn = !rows.empty() && rows[0].find(std::string("Wordferry v") + support::kExpectedVersion) != std::string::npos &&
               !screen.Shows("$ fg");
     if (!redrawn) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }

@@ -151,7 +151,7 @@ Tossed Toss(const fs::path& root, const std::vector<std::string>& messages) {
 TEST(CrashmailInterop, TosserExportsOurMessagesUnchanged) {
   // Two messages into the fake folder: lastread 1 makes them 2.msg and 3.msg,
   // since the tosser never exports 1.msg.
-  testing::FakeFileSystem memory;
+  support::FakeFileSystem memory;
   memory.AddFolder(kNetmailFolder);
   memory.AddFile("C:\\FIDO\\NETMAIL\\lastread", std::string("\x01\x00", 2));
 

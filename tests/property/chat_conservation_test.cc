@@ -18,8 +18,8 @@
 namespace wfy {
 namespace {
 
-using testing::FakeNode;
-using testing::ModelChat;
+using support::FakeNode;
+using support::ModelChat;
 
 constexpr const char* kSysop = "Sergey Sysop";
 constexpr const char* kDay = "14/06";
@@ -180,11 +180,11 @@ TEST(ChatConservation, EveryChatTheRulesPostIsPostedOnceWithOnlyItsOwnText) {
 
     std::vector<ModelChat> posted;
     for (std::size_t n = 1; node.fs.Has("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg"); ++n) {
-      posted.push_back(testing::ReadChatMessage(node.fs.Contents("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg")));
+      posted.push_back(support::ReadChatMessage(node.fs.Contents("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg")));
     }
     EXPECT_EQ(posted.size(), node.fs.FilesIn("C:\\TMAIL\\NETMAIL").size()) << "numbers run from 1 without a gap";
     const std::vector<ModelChat> expected =
-        testing::ModelPostedChats(log, kDay, kSysop, testing::kPartnerMarker, testing::kIgnoreSuffix);
+        support::ModelPostedChats(log, kDay, kSysop, support::kPartnerMarker, support::kIgnoreSuffix);
     EXPECT_EQ(expected, posted);
 
     // Without the model: each message holds the marks of one chat only, is

@@ -6,7 +6,7 @@
 #include "netmail/msg_header.h"
 #include "run/chat_log_pass.h"
 
-namespace wfy::testing {
+namespace wfy::support {
 
 std::vector<std::string> DosTextLines(std::string_view bytes) {
   std::size_t last_text = bytes.find_last_not_of("\x1A\r\n");
@@ -131,4 +131,4 @@ ModelChat ReadChatMessage(std::string_view bytes) {
   return chat;
 }
 
-}  // namespace wfy::testing
+}  // namespace wfy::support

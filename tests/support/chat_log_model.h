@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wfy::testing {
+namespace wfy::support {
 
 /// The lines of a DOS text file, whole however long: a line ends at CR LF, at
 /// a CR alone and at an LF alone, Ctrl-Z bytes at a line's start are not part
@@ -38,6 +38,6 @@ std::vector<ModelChat> ModelPostedChats(std::string_view log, std::string_view d
 /// ModelChat holds them.
 ModelChat ReadChatMessage(std::string_view bytes);
 
-}  // namespace wfy::testing
+}  // namespace wfy::support
 
 #endif  // WFY_TESTS_SUPPORT_CHAT_LOG_MODEL_H_

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #endif
 
-namespace wfy::testing {
+namespace wfy::support {
 
 bool SystemHasCp866Tables() {
 #ifdef _WIN32
@@ -24,4 +24,4 @@ bool SystemHasCp866Tables() {
 #endif
 }
 
-}  // namespace wfy::testing
+}  // namespace wfy::support

@@ -4,12 +4,12 @@
 #ifndef WFY_TESTS_SUPPORT_CP866_TABLES_H_
 #define WFY_TESTS_SUPPORT_CP866_TABLES_H_
 
-namespace wfy::testing {
+namespace wfy::support {
 
 /// True when the system converts from code page 866: iconv on POSIX, the
 /// code page tables on Windows.
 bool SystemHasCp866Tables();
 
-}  // namespace wfy::testing
+}  // namespace wfy::support
 
 #endif  // WFY_TESTS_SUPPORT_CP866_TABLES_H_

@@ -4,10 +4,10 @@
 #ifndef WFY_TESTS_SUPPORT_EXPECTED_VERSION_H_
 #define WFY_TESTS_SUPPORT_EXPECTED_VERSION_H_
 
-namespace wfy::testing {
+namespace wfy::support {
 
 inline constexpr const char* kExpectedVersion = "6.0";
 
-}  // namespace wfy::testing
+}  // namespace wfy::support
 
 #endif  // WFY_TESTS_SUPPORT_EXPECTED_VERSION_H_

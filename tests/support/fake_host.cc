@@ -11,7 +11,7 @@
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
 
-namespace wfy::testing {
+namespace wfy::support {
 namespace {
 
 using platform::DosError;
@@ -578,4 +578,4 @@ void FakeFileSystem::DropAside(const std::string& aside_path, const std::shared_
   if (IsAt(aside_path, entry)) entries_.erase(Key(aside_path));
 }
 
-}  // namespace wfy::testing
+}  // namespace wfy::support

@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
-namespace wfy::testing {
+namespace wfy::support {
 
 /// Files and folders in memory, named by DOS path texts. Names ignore ASCII
 /// letter case and "/" stands for "\" (as on the real host). A file's parent
@@ -253,6 +253,6 @@ class FakeClock : public platform::Clock {
   int reads_ = 0;
 };
 
-}  // namespace wfy::testing
+}  // namespace wfy::support
 
 #endif  // WFY_TESTS_SUPPORT_FAKE_HOST_H_

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace wfy::testing {
+namespace wfy::support {
 namespace {
 
 using platform::DosError;
@@ -149,4 +149,4 @@ TEST(FakeFileSystem, StampsFollowTheFakeClock) {
 }
 
 }  // namespace
-}  // namespace wfy::testing
+}  // namespace wfy::support

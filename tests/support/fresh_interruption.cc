@@ -5,7 +5,7 @@
 
 #include "platform/interruption.h"
 
-namespace wfy::testing {
+namespace wfy::support {
 namespace {
 
 class FreshInterruptionState : public ::testing::EmptyTestEventListener {
@@ -19,4 +19,4 @@ class FreshInterruptionState : public ::testing::EmptyTestEventListener {
 }();
 
 }  // namespace
-}  // namespace wfy::testing
+}  // namespace wfy::support

@@ -4,7 +4,7 @@
 
 #include "platform/interruption.h"
 
-namespace wfy::testing {
+namespace wfy::support {
 
 /// Records `signal` as if it had arrived (0: none yet; the test's fakes may
 /// bring one) and, when the scope ends however it ends, forgets everything:
@@ -18,6 +18,6 @@ class InterruptionScope {
   InterruptionScope& operator=(const InterruptionScope&) = delete;
 };
 
-}  // namespace wfy::testing
+}  // namespace wfy::support
 
 #endif  // WFY_TESTS_SUPPORT_INTERRUPTION_SCOPE_H_

@@ -3,7 +3,7 @@
 #include "platform/interruption.h"
 #include "run/run_sequence.h"
 
-namespace wfy::testing {
+namespace wfy::support {
 
 std::string LanguageFileBytes(int texts) {
   std::string bytes;
@@ -39,4 +39,4 @@ int FakeNode::Run(const std::vector<std::string>& args) {
   return run::RunWordferry({fs, console, clock}, args);
 }
 
-}  // namespace wfy::testing
+}  // namespace wfy::support

@@ -8,7 +8,7 @@
 #include "support/fake_host.h"
 #include "support/recording_console.h"
 
-namespace wfy::testing {
+namespace wfy::support {
 
 inline constexpr const char* kPartnerMarker = "Chat with:";
 inline constexpr const char* kIgnoreSuffix = "end of chat";
@@ -33,6 +33,6 @@ struct FakeNode {
   std::string Log() const { return fs.Contents("wfy.log"); }
 };
 
-}  // namespace wfy::testing
+}  // namespace wfy::support
 
 #endif  // WFY_TESTS_SUPPORT_NODE_FIXTURE_H_

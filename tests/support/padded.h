@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace wfy::testing {
+namespace wfy::support {
 
 /// `text` followed by zero bytes up to `width`.
 inline std::string Padded(std::string text, std::size_t width) {
@@ -13,6 +13,6 @@ inline std::string Padded(std::string text, std::size_t width) {
   return text;
 }
 
-}  // namespace wfy::testing
+}  // namespace wfy::support
 
 #endif  // WFY_TESTS_SUPPORT_PADDED_H_

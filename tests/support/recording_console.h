@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 
-namespace wfy::testing {
+namespace wfy::support {
 
 /// Keeps the screen's text as plain mode shows it ("\n" for a line end) and,
 /// for each written text, the foreground colour it was written in.
@@ -50,6 +50,6 @@ class RecordingConsole : public console::Console {
   bool finished_ = false;
 };
 
-}  // namespace wfy::testing
+}  // namespace wfy::support
 
 #endif  // WFY_TESTS_SUPPORT_RECORDING_CONSOLE_H_

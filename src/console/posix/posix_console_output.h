@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console_output.h"
+#include "platform/command_line.h"
 #include "platform/path_mapping.h"
 
 namespace wfy::console {

@@ -436,10 +436,6 @@ class PosixReplacementFile : public ReplacementFile {
 PosixFileSystem::PosixFileSystem(EnvironmentLookup environment, TemporaryFiles temporary_files)
     : environment_(std::move(environment)), temporary_files_(temporary_files) {}
 
-std::unique_ptr<FileSystem> MakeHostFileSystem(EnvironmentLookup environment, TemporaryFiles temporary_files) {
-  return std::make_unique<PosixFileSystem>(std::move(environment), temporary_files);
-}
-
 std::optional<std::string> PosixFileSystem::HostPath(std::string_view path) const {
   std::optional<std::string> mapped = MapDosPath(path, environment_);
   if (!mapped) return std::nullopt;

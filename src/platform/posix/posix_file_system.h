@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "platform/host_file_system.h"
+#include "platform/command_line.h"
 #include "platform/path_mapping.h"
 
 namespace wfy::platform {

@@ -243,7 +243,7 @@ TEST_F(PosixFileSystemTest, PendingInterruptionStopsTheNextOperationOnce) {
   MakeFile("NETMAIL/LASTREAD", "ab");
   std::unique_ptr<InputFile> in;
   ASSERT_EQ(DosError::kNone, fs_.OpenRead("C:\\NETMAIL\\LASTREAD", &in));
-  testing::InterruptionScope sigterm(SIGTERM);
+  support::InterruptionScope sigterm(SIGTERM);
   char buffer[2];
   std::size_t got = 0;
   try {
@@ -349,7 +349,7 @@ TEST_F(PosixFileSystemTest, LockFileDeletedWhileWaitedForIsTakenAnew) {
 TEST_F(PosixFileSystemTest, InterruptionEndsTheLockWait) {
   MakeFile("NODE/WFYSENT.LCK", "");
   Fd other = LockAsAnotherProcess(Host("NODE/WFYSENT.LCK"));
-  testing::InterruptionScope interruption;
+  support::InterruptionScope interruption;
   std::thread sigint([] {
     std::this_thread::sleep_for(milliseconds(50));
     RecordInterruption(SIGINT);

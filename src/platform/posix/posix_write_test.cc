@@ -77,7 +77,7 @@ class StalledPipeTest : public ::testing::Test {
   }
   int ends_[2] = {-1, -1};
   struct sigaction old_hup_ {};
-  testing::InterruptionScope interruption_;  // what a test simulates ends with it
+  support::InterruptionScope interruption_;  // what a test simulates ends with it
 };
 
 TEST_F(StalledPipeTest, SignalEndsTheWaitForRoom) {

@@ -166,15 +166,6 @@ class WindowsInputFile : public InputFile {
 /// let each write hold a lock.
 constexpr DWORD kSharedAppend = FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE;
 
-/// The byte of the log's lock, far past any end a log reaches (and below
-/// 2^63, which file systems and wine take as an offset).
-OVERLAPPED LogTurnByte() {
-  OVERLAPPED turn{};
-  turn.Offset = 0xFFFFFFFE;
-  turn.OffsetHigh = 0x7FFFFFFF;
-  return turn;
-}
-
 /// How long a log write waits for its turn, how long before Ctrl-C may end
 /// the wait, and how often it looks.
 constexpr ULONGLONG kLogTurnWaitMilliseconds = 10'000;
@@ -486,21 +477,6 @@ DWORD Attributes(const std::wstring& path) {
 }  // namespace
 
 WindowsFileSystem::WindowsFileSystem(EnvironmentLookup environment) : environment_(std::move(environment)) {}
-
-// Windows has no unnamed files: aside and scratch files always have a name.
-std::unique_ptr<FileSystem> MakeHostFileSystem(EnvironmentLookup environment, TemporaryFiles) {
-  return std::make_unique<WindowsFileSystem>(std::move(environment));
-}
-
-bool TryLockLogTurn(HANDLE file) {
-  OVERLAPPED turn = LogTurnByte();
-  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn) != 0;
-}
-
-void UnlockLogTurn(HANDLE file) {
-  OVERLAPPED turn = LogTurnByte();
-  ::UnlockFileEx(file, 0, 1, 0, &turn);
-}
 
 // Decided from the entry's attributes, without opening it: an open breaks
 // the oplocks of a share and shows up in every folder watcher.

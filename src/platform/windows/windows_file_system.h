@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/command_line.h"
 #include "platform/path_mapping.h"
 
 namespace wfy::platform {

@@ -247,7 +247,7 @@ TEST_F(WindowsFileSystemTest, InterruptionNeverStopsALogLine) {
   ASSERT_EQ(DosError::kNone, files_.CreateNew(Dos("wfy.log"), &log));
   ASSERT_EQ(DosError::kNone, log->Write("first\r\n"));
   {
-    testing::InterruptionScope sigint(SIGINT);
+    support::InterruptionScope sigint(SIGINT);
     EXPECT_EQ(DosError::kNone, log->Write("Success!\r\n"));
     std::unique_ptr<InputFile> in;
     EXPECT_THROW(std::ignore = files_.OpenRead(Dos("wfy.log"), &in), Interrupted);
@@ -269,7 +269,7 @@ TEST_F(WindowsFileSystemTest, LogWriteWaitsForItsTurnAndCtrlCEndsTheWait) {
   EXPECT_EQ(DosError::kNone, ReadWholeFile(files_, Dos("wfy.log"), &bytes, 100)) << "a reader is refused";
   EXPECT_EQ("first\r\n", bytes);
   {
-    testing::InterruptionScope interruption;
+    support::InterruptionScope interruption;
     std::thread ctrl_c([] {
       ::Sleep(300);
       RecordInterruption(SIGINT);
@@ -294,7 +294,7 @@ TEST_F(WindowsFileSystemTest, LogLineWaitingAMomentIsWrittenDespiteCtrlC) {
   ASSERT_EQ(DosError::kNone, files_.OpenAppend(Dos("wfy.log"), &log));
   LogLockHolder holder(root_ / "wfy.log");
   {
-    testing::InterruptionScope sigint(SIGINT);
+    support::InterruptionScope sigint(SIGINT);
     std::thread other_run_done([&holder] {
       ::Sleep(100);
       holder.Release();
@@ -345,7 +345,7 @@ TEST_F(WindowsFileSystemTest, CtrlCEndsTheLockWait) {
   Write("WFYSENT.LCK", "");
   HANDLE other = LockAsAnotherRun(root_ / "WFYSENT.LCK");
   {
-    testing::InterruptionScope interruption;
+    support::InterruptionScope interruption;
     std::thread ctrl_c([] {
       ::Sleep(50);
       RecordInterruption(SIGINT);
