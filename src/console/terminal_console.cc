@@ -2,6 +2,7 @@
 
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
+#include "platform/scope_exit.h"
 
 namespace wfy::console {
 namespace {
@@ -33,10 +34,7 @@ void TerminalConsole::Send(const std::string& bytes) {
   // Until the bytes are out, the terminal may show less than drawn_ says.
   unsent_ = true;
   sending_ = true;
-  struct Sent {
-    bool& sending;
-    ~Sent() { sending = false; }
-  } sent{sending_};
+  const platform::ScopeExit sent([this] { sending_ = false; });
   out_(bytes);
   unsent_ = false;
   sending_ = false;

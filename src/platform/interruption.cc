@@ -3,6 +3,8 @@
 #include <atomic>
 #include <utility>
 
+#include "platform/scope_exit.h"
+
 namespace wfy::platform {
 namespace {
 
@@ -27,9 +29,7 @@ bool g_in_continued_action = false;
 void RunContinuedAction() {
   if (g_in_continued_action || !ContinuedAction() || !g_continued.exchange(false)) return;
   g_in_continued_action = true;
-  struct Done {
-    ~Done() { g_in_continued_action = false; }
-  } done;
+  const ScopeExit done([] { g_in_continued_action = false; });
   ContinuedAction()();
 }
 

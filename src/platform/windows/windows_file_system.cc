@@ -17,6 +17,7 @@
 #include "platform/host_file_system.h"
 #include "platform/interruption.h"
 #include "platform/io_failure.h"
+#include "platform/scope_exit.h"
 #include "platform/windows/windows_clock.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/windows_error.h"
@@ -205,13 +206,10 @@ class WindowsOutputFile : public OutputFile {
       if (IoStatus status = TakeLogTurn(handle_.get()); !status.ok()) return status;
     }
     // Released on every way out: the run's last lines go through this handle.
-    struct Unlock {
-      WindowsOutputFile& file;
-      ~Unlock() {
-        UnlockLogTurn(file.handle_.get());
-        file.turn_held_ = false;
-      }
-    } unlock{*this};
+    const ScopeExit unlock([this] {
+      UnlockLogTurn(handle_.get());
+      turn_held_ = false;
+    });
     // A line the log has its turn for is written whatever comes: a message
     // put in place just before Ctrl-C still gets its "Success!". The run
     // stops at its next file operation.
@@ -579,10 +577,7 @@ IoStatus WindowsFileSystem::DoListFolder(std::string_view folder, std::vector<st
   HANDLE find = ::FindFirstFileExW(JoinWide(wide, L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
                                    nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return LastError(DosError::kPathNotFound);
-  struct Close {
-    HANDLE find;
-    ~Close() { ::FindClose(find); }
-  } close{find};
+  const ScopeExit close([find] { ::FindClose(find); });
   do {
     // A folder of many thousand messages takes a while.
     CheckInterrupted();
