@@ -13,10 +13,20 @@ constexpr platform::LineField kHeaderDate = {4, 5};
 constexpr std::size_t kMostHeldChat = 1024 * 1024;
 constexpr std::string_view kTranscriptEnd = "---\r\n";
 
+// The header test on a line's first 255 bytes, as a ShortText holds them.
+bool IsHeaderText(std::string_view head, std::string_view ignore_suffix) {
+  return head.starts_with(kSeparator) && !head.ends_with(ignore_suffix);
+}
+
+// The field's bytes of a line, cut where the line ends (as ShortText::Sub).
+std::string_view FieldOf(std::string_view line, platform::LineField field) {
+  return field.at >= line.size() ? std::string_view() : line.substr(field.at, field.length);
+}
+
 }  // namespace
 
 bool IsChatHeader(const ShortText& line, const ShortText& ignore_suffix) {
-  return line.StartsWith(kSeparator) && !line.EndsWith(ignore_suffix.view());
+  return IsHeaderText(line.view(), ignore_suffix.view());
 }
 
 void ExtractChatPartner(const ShortText& line, const ShortText& marker, ShortText& name, ShortText& address) {
@@ -68,9 +78,11 @@ void ChatLogScan::ScanAll(const YearDays& days, std::vector<std::uint16_t>* head
   while (log_.SkipToLineStartingWith(kSeparator)) {
     fingerprinting_ = false;
     ReadLine();
-    const ShortText head(line_);
-    if (!IsChatHeader(head, rules_.ignore_suffix)) continue;
-    const int day = dates::LeapYearDay(head.Sub(kHeaderDate.at, kHeaderDate.length).view());
+    // Nearly every separator line is of a day outside the window, or ends a
+    // chat: it is judged where it lies, without a copy.
+    const std::string_view head = std::string_view(line_).substr(0, ShortText::kMaxLength);
+    if (!IsHeaderText(head, rules_.ignore_suffix.view())) continue;
+    const int day = dates::LeapYearDay(FieldOf(head, kHeaderDate));
     header_days->push_back(static_cast<std::uint16_t>(day));
     ScannedChat scanned;
     scanned.header = headers_++;
