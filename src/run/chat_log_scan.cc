@@ -34,13 +34,14 @@ void ExtractChatPartner(const ShortText& line, const ShortText& marker, ShortTex
   address.Clear();
   std::size_t at = marker.empty() ? std::string::npos : line.Find(marker.view());
   if (at == std::string::npos) return;
-  ShortText rest = line.Sub(at + marker.size() + 1);
-  for (std::size_t blank = rest.Find(' '); blank != std::string::npos; blank = rest.Find(' ')) {
-    name += rest.Sub(0, blank + 1);
-    rest.Erase(0, blank + 1);
+  const ShortText rest = line.Sub(at + marker.size() + 1);
+  const std::size_t last_blank = rest.view().rfind(' ');
+  if (last_blank == std::string_view::npos) {
+    address = rest;
+    return;
   }
-  address = rest;
-  if (!name.empty()) name.PopBack();
+  name = rest.Sub(0, last_blank);
+  address = rest.Sub(last_blank + 1);
   if (name.EndsWith(",")) name.PopBack();
 }
 
@@ -120,7 +121,10 @@ void ChatLogScan::JudgeChat(ScannedChat& chat, bool fingerprint, const std::func
   if (chat.partner_name == rules_.sysop_name) return not_posted(ChatVerdict::kSysOpsOwn, false);
   if (log_.NextBytesAre(kSeparator)) return not_posted(ChatVerdict::kEmpty, true);
   ReadLine();
-  chat.buffered = ShortText(line_).StartsWith((ShortText("[") + chat.partner_name).view());
+  // Whether the line's first 255 bytes begin with "[" and the name, cut to 255.
+  const std::string_view first = std::string_view(line_).substr(0, ShortText::kMaxLength);
+  chat.buffered = first.starts_with('[') &&
+                  first.substr(1).starts_with(chat.partner_name.view().substr(0, ShortText::kMaxLength - 1));
   bool at_separator = false;
   if (chat.buffered) {
     // The partner's block, up to the next line that begins with "[" or
