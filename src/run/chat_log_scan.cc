@@ -80,7 +80,7 @@ void ChatLogScan::ScanAll(const YearDays& days, std::vector<std::uint16_t>* head
     fingerprinting_ = false;
     ReadLine();
     // Nearly every separator line is of a day outside the window, or ends a
-    // chat: it is judged where it lies, without a copy.
+    // chat: it is judged as read, without another copy.
     const std::string_view head = std::string_view(line_).substr(0, ShortText::kMaxLength);
     if (!IsHeaderText(head, rules_.ignore_suffix.view())) continue;
     const int day = dates::LeapYearDay(FieldOf(head, kHeaderDate));
