@@ -1,8 +1,10 @@
 // The hot inner steps of a chat log pass, one by one, over a synthetic log
-// held in memory: where a run's time goes, without the disk.
+// held in memory, and reading and writing a ledger of posted chats: where a
+// run's time goes, without the disk.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/io_failure.h"
 #include "run/chat_log_pass.h"
+#include "run/sent_ledger.h"
 
 namespace {
 
@@ -193,6 +196,58 @@ void BM_ParseNodeAddress(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
 }
 BENCHMARK(BM_ParseNodeAddress);
+
+// A ledger of `chats` posted chats over the days of a year, as a run writes it.
+std::string LedgerText(std::int64_t chats) {
+  wfy::run::SentLedger ledger;
+  const wfy::clock::Day first = wfy::clock::Day{std::chrono::year{2024}, std::chrono::January, std::chrono::day{1}};
+  ledger.PutLog(wfy::run::LedgerLog{"CHAT.LOG", first, std::nullopt});
+  std::uint64_t fingerprint = 0x243F6A8885A308D3ull;
+  for (std::int64_t i = 0; i < chats; ++i) {
+    fingerprint = fingerprint * 0x9E3779B97F4A7C15ull + 1;
+    ledger.PutChat(wfy::run::LedgerChat{.fingerprint = fingerprint,
+                                        .day = wfy::clock::DaysAfter(first, static_cast<int>(i % 366)),
+                                        .time = "14:35",
+                                        .state = wfy::run::LedgerState::kPosted,
+                                        .message = "C:\\TMAIL\\NETMAIL\\" + std::to_string(i + 1) + ".MSG",
+                                        .partner = "Pavel Orlov"});
+  }
+  std::string text;
+  ledger.Write([&text](std::string_view bytes) { text.append(bytes); });
+  return text;
+}
+
+// Reading a ledger whole, as a run begins: its lines parsed and its chats
+// indexed by fingerprint. Argument: the chats it holds.
+void BM_ReadLedger(benchmark::State& state) {
+  const std::string text = LedgerText(state.range(0));
+  for (auto _ : state) {
+    MemoryInput input(text);
+    wfy::platform::DosTextReader reader(input, "WFYSENT.DAT");
+    wfy::run::SentLedger ledger;
+    benchmark::DoNotOptimize(ledger.Read(reader));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadLedger)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Writing it whole, as a run does once it has put its chats in.
+void BM_WriteLedger(benchmark::State& state) {
+  const std::string text = LedgerText(state.range(0));
+  MemoryInput input(text);
+  wfy::platform::DosTextReader reader(input, "WFYSENT.DAT");
+  wfy::run::SentLedger ledger;
+  ledger.Read(reader);
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    ledger.Write([&bytes](std::string_view piece) { bytes += piece.size(); });
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WriteLedger)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,24 +1,38 @@
 #include "run/chat_fingerprint.h"
 
+#include <bit>
+#include <cstring>
+
 namespace wfy::run {
 namespace {
 
 constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 
-// Bytes as a little-endian word whatever the processor: the fingerprint is
-// kept in a file that another build may read.
-std::uint64_t LittleEndianWord(const char* bytes) {
+// `count` bytes (at most 8) as a little-endian word whatever the processor,
+// the missing high bytes zero: the fingerprint is kept in a file that
+// another build may read. A little-endian processor loads them as they are.
+std::uint64_t LittleEndianBytes(const char* bytes, std::size_t count) {
   std::uint64_t word = 0;
-  for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(bytes[i]);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, bytes, count);
+  } else {
+    for (std::size_t i = count; i-- > 0;) word = word << 8 | static_cast<unsigned char>(bytes[i]);
+  }
   return word;
+}
+
+std::uint64_t LittleEndianWord(const char* bytes) { return LittleEndianBytes(bytes, 8); }
+
+// One step of the hash: a file-local function, so that the hot loop gets it
+// inlined.
+inline std::uint64_t Mixed(std::uint64_t state, std::uint64_t word) {
+  state = (state ^ word) * kMultiplier;
+  return state ^ (state >> 29);
 }
 
 }  // namespace
 
-void ChatFingerprint::Mix(std::uint64_t word) {
-  state_ = (state_ ^ word) * kMultiplier;
-  state_ ^= state_ >> 29;
-}
+void ChatFingerprint::Mix(std::uint64_t word) { state_ = Mixed(state_, word); }
 
 void ChatFingerprint::Add(std::string_view bytes) {
   line_length_ += bytes.size();
@@ -31,18 +45,23 @@ void ChatFingerprint::Add(std::string_view bytes) {
       partial_bytes_ = 0;
     }
   }
+  // Now no word is begun, or nothing is left.
+  std::uint64_t state = state_;
   while (bytes.size() >= 8) {
-    Mix(LittleEndianWord(bytes.data()));
+    state = Mixed(state, LittleEndianWord(bytes.data()));
     bytes.remove_prefix(8);
   }
-  for (char c : bytes) partial_ |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * partial_bytes_++);
+  state_ = state;
+  if (!bytes.empty()) {
+    partial_ = LittleEndianBytes(bytes.data(), bytes.size());
+    partial_bytes_ = static_cast<unsigned>(bytes.size());
+  }
 }
 
 // A line is its words, the last one filled up with zero bytes (and present
 // even when empty), then its length: so where lines end counts.
 void ChatFingerprint::EndLine() {
-  Mix(partial_);
-  Mix(line_length_);
+  state_ = Mixed(Mixed(state_, partial_), line_length_);
   partial_ = 0;
   partial_bytes_ = 0;
   line_length_ = 0;

@@ -13,10 +13,20 @@ constexpr platform::LineField kHeaderDate = {4, 5};
 constexpr std::size_t kMostHeldChat = 1024 * 1024;
 constexpr std::string_view kTranscriptEnd = "---\r\n";
 
+// The header test on a line's first 255 bytes, as a ShortText holds them.
+bool IsHeaderText(std::string_view head, std::string_view ignore_suffix) {
+  return head.starts_with(kSeparator) && !head.ends_with(ignore_suffix);
+}
+
+// The field's bytes of a line, cut where the line ends (as ShortText::Sub).
+std::string_view FieldOf(std::string_view line, platform::LineField field) {
+  return field.at >= line.size() ? std::string_view() : line.substr(field.at, field.length);
+}
+
 }  // namespace
 
 bool IsChatHeader(const ShortText& line, const ShortText& ignore_suffix) {
-  return line.StartsWith(kSeparator) && !line.EndsWith(ignore_suffix.view());
+  return IsHeaderText(line.view(), ignore_suffix.view());
 }
 
 void ExtractChatPartner(const ShortText& line, const ShortText& marker, ShortText& name, ShortText& address) {
@@ -24,13 +34,14 @@ void ExtractChatPartner(const ShortText& line, const ShortText& marker, ShortTex
   address.Clear();
   std::size_t at = marker.empty() ? std::string::npos : line.Find(marker.view());
   if (at == std::string::npos) return;
-  ShortText rest = line.Sub(at + marker.size() + 1);
-  for (std::size_t blank = rest.Find(' '); blank != std::string::npos; blank = rest.Find(' ')) {
-    name += rest.Sub(0, blank + 1);
-    rest.Erase(0, blank + 1);
+  const ShortText rest = line.Sub(at + marker.size() + 1);
+  const std::size_t last_blank = rest.view().rfind(' ');
+  if (last_blank == std::string_view::npos) {
+    address = rest;
+    return;
   }
-  address = rest;
-  if (!name.empty()) name.PopBack();
+  name = rest.Sub(0, last_blank);
+  address = rest.Sub(last_blank + 1);
   if (name.EndsWith(",")) name.PopBack();
 }
 
@@ -67,12 +78,11 @@ void ChatLogScan::ScanAll(const YearDays& days, std::vector<std::uint16_t>* head
   while (log_.SkipToLineStartingWith(kSeparator)) {
     fingerprinting_ = false;
     ReadLine();
-    // Every header counts for the years, so each "---" line is judged; in
-    // place, as IsChatHeader judges a line's first 255 bytes.
+    // Nearly every separator line is of a day outside the window, or ends a
+    // chat: it is judged as read, without another copy.
     const std::string_view head = line_.substr(0, ShortText::kMaxLength);
-    if (!head.starts_with(kSeparator) || head.ends_with(rules_.ignore_suffix.view())) continue;
-    const int day = clock::LeapYearDay(head.size() > kHeaderDate.at ? head.substr(kHeaderDate.at, kHeaderDate.length)
-                                                                     : std::string_view());
+    if (!IsHeaderText(head, rules_.ignore_suffix.view())) continue;
+    const int day = clock::LeapYearDay(FieldOf(head, kHeaderDate));
     header_days->push_back(static_cast<std::uint16_t>(day));
     ScannedChat scanned;
     scanned.header = headers_++;
@@ -110,7 +120,10 @@ void ChatLogScan::JudgeChat(ScannedChat& chat, bool fingerprint, const std::func
   if (chat.partner_name == rules_.sysop_name) return not_posted(ChatVerdict::kSysOpsOwn, false);
   if (log_.NextBytesAre(kSeparator)) return not_posted(ChatVerdict::kEmpty, true);
   ReadLine();
-  chat.buffered = ShortText(line_).StartsWith((ShortText("[") + chat.partner_name).view());
+  // Whether the line's first 255 bytes begin with "[" and the name, cut to 255.
+  const std::string_view first = std::string_view(line_).substr(0, ShortText::kMaxLength);
+  chat.buffered = first.starts_with('[') &&
+                  first.substr(1).starts_with(chat.partner_name.view().substr(0, ShortText::kMaxLength - 1));
   bool at_separator = false;
   if (chat.buffered) {
     // The partner's block, up to the next line that begins with "[" or
