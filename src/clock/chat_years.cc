@@ -45,6 +45,16 @@ std::optional<Day> DayIn(int year, std::string_view dd_mm) {
   return day;
 }
 
+std::optional<Day> DayIn(int year, int leap_year_day) {
+  if (leap_year_day < 1 || leap_year_day > 366) return std::nullopt;
+  std::size_t month = 11;
+  while (kDaysBefore[month] >= leap_year_day) --month;
+  Day day{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month + 1)},
+          std::chrono::day{static_cast<unsigned>(leap_year_day - kDaysBefore[month])}};
+  if (!day.ok()) return std::nullopt;
+  return day;
+}
+
 std::vector<std::uint16_t> HeaderYears(std::span<const std::uint16_t> days, Day reference) {
   std::vector<std::uint16_t> years(days.size(), 0);
   const Day latest = DaysAfter(reference, kMostDaysAhead);

@@ -20,6 +20,8 @@ int LeapYearDay(std::string_view dd_mm);
 /// The day a "dd/mm" names in `year`; nothing when it names no day then (a
 /// 29/02 outside a leap year) or is no such text.
 std::optional<Day> DayIn(int year, std::string_view dd_mm);
+/// The same for a day of the year as LeapYearDay counts it.
+std::optional<Day> DayIn(int year, int leap_year_day);
 
 /// The years of a chat log's headers, in log order, from their days of the
 /// year (LeapYearDay; 0 for a header without a date, which gets year 0).

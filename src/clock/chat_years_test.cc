@@ -32,6 +32,13 @@ TEST(DayIn, ALeapDayOnlyInALeapYear) {
   EXPECT_EQ(std::nullopt, DayIn(2027, "29/02"));
   EXPECT_EQ(LogDay(2027, 6, 14), DayIn(2027, "14/06"));
   EXPECT_EQ(std::nullopt, DayIn(2027, "14/6"));
+  for (const char* text : {"01/01", "31/01", "01/02", "29/02", "01/03", "14/06", "31/12"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(DayIn(2028, text), DayIn(2028, LeapYearDay(text)));
+    EXPECT_EQ(DayIn(2027, text), DayIn(2027, LeapYearDay(text)));
+  }
+  EXPECT_EQ(std::nullopt, DayIn(2028, 0));
+  EXPECT_EQ(std::nullopt, DayIn(2028, 367));
 }
 
 // The years of headers dated `dates` (in log order), read against `reference`.

@@ -193,8 +193,9 @@ class CatchUp {
     Say("  Posting its chats of " + clock::DayText(first) + " to " + clock::DayText(today_) + ":");
     const bool quiet = QuietSince(log.seen, stamp.size, stamp.modified, s_.Now);
     TranscriptStore transcripts(fs_);
-    std::vector<WindowChat> chats =
-        ReadLogWindow(fs_, RulesOf(s_), path, stamp, first, today_, quiet, ledger_, transcripts);
+    LogWindow window = ReadLogWindow(fs_, RulesOf(s_), path, stamp, first, today_, quiet, ledger_, transcripts);
+    counts_.already += window.already_posted;
+    const std::vector<WindowChat>& chats = window.chats;
 
     std::optional<clock::Day> held;
     auto hold = [&held](clock::Day day) { held = held ? std::min(*held, day) : day; };
@@ -286,16 +287,17 @@ class CatchUp {
 
 }  // namespace
 
-std::vector<WindowChat> ReadLogWindow(platform::FileSystem& fs, const ChatRules& rules, const ShortText& path,
-                                      const platform::FileStamp& stamp, clock::Day first, clock::Day today,
-                                      bool quiet, const SentLedger& ledger, TranscriptStore& transcripts,
-                                      bool every_chat) {
+LogWindow ReadLogWindow(platform::FileSystem& fs, const ChatRules& rules, const ShortText& path,
+                        const platform::FileStamp& stamp, clock::Day first, clock::Day today, bool quiet,
+                        const SentLedger& ledger, TranscriptStore& transcripts, bool every_chat) {
   YearDays days;
   for (clock::Day day = first; day <= today; day = clock::DaysAfter(day, 1)) {
     days.set(static_cast<std::size_t>(clock::LeapYearDay(clock::DayMonthText(day).view())));
   }
   std::vector<std::uint16_t> header_days;
   std::vector<ScannedChat> scanned;
+  // Chats posted before: their header and day alone, a few bytes each.
+  std::vector<std::pair<std::size_t, std::uint16_t>> posted_before;
   {
     std::unique_ptr<platform::InputFile> file = platform::OpenForReading(fs, path);
     LimitedInput limited(*file, stamp.size);
@@ -307,7 +309,11 @@ std::vector<WindowChat> ReadLogWindow(platform::FileSystem& fs, const ChatRules&
           return !every_chat && (chat.ended || quiet) && !ledger.IsPosted(chat.fingerprint);
         },
         [&](const ScannedChat& chat) {
-          if (every_chat || chat.verdict == ChatVerdict::kPosted || !chat.ended) scanned.push_back(chat);
+          if (!every_chat && chat.verdict == ChatVerdict::kPosted && ledger.IsPosted(chat.fingerprint)) {
+            posted_before.emplace_back(chat.header, header_days.back());
+          } else if (every_chat || chat.verdict == ChatVerdict::kPosted || !chat.ended) {
+            scanned.push_back(chat);
+          }
         });
     platform::CheckIo(file->Close(), "closing", path.view());
   }
@@ -316,13 +322,16 @@ std::vector<WindowChat> ReadLogWindow(platform::FileSystem& fs, const ChatRules&
   clock::Day reference = clock::DayOf(stamp.modified_local);
   if (!reference.ok() || reference > today) reference = today;
   const std::vector<std::uint16_t> years = clock::HeaderYears(header_days, reference);
-  std::vector<WindowChat> chats;
+  auto in_window = [&](std::optional<clock::Day> day) { return day && *day >= first && *day <= today; };
+  LogWindow window;
   for (ScannedChat& chat : scanned) {
     std::optional<clock::Day> day = clock::DayIn(years[chat.header], chat.date.view());
-    if (!day || *day < first || *day > today) continue;
-    chats.push_back(WindowChat{std::move(chat), *day});
+    if (in_window(day)) window.chats.push_back(WindowChat{std::move(chat), *day});
   }
-  return chats;
+  for (const auto& [header, leap_day] : posted_before) {
+    if (in_window(clock::DayIn(years[header], leap_day))) ++window.already_posted;
+  }
+  return window;
 }
 
 SentLedger::ReadOutcome ReadLedgerFile(platform::FileSystem& fs, const ShortText& path, SentLedger& ledger) {

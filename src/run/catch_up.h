@@ -56,16 +56,23 @@ struct WindowChat {
   clock::Day day;
 };
 
+/// What a read of a chat log found in its window.
+struct LogWindow {
+  /// The chats to post and those that have not ended; with `every_chat`,
+  /// every chat.
+  std::vector<WindowChat> chats;
+  /// Chats the rule posts that the ledger holds as posted (not in `chats`,
+  /// unless `every_chat`): counted only, as most of a long window's are.
+  int already_posted = 0;
+};
+
 /// Reads a chat log once, no further than `stamp.size`: the chats of the
 /// days from `first` to `today` (each header's year told by the log's order
-/// and its time of last change) that the rule posts or that have not ended,
-/// or with `every_chat` every chat of those days. The lines of a chat to
-/// post (ended, or the log `quiet`, and not posted by the ledger) are kept
-/// in `transcripts`.
-std::vector<WindowChat> ReadLogWindow(platform::FileSystem& fs, const ChatRules& rules, const ShortText& path,
-                                      const platform::FileStamp& stamp, clock::Day first, clock::Day today,
-                                      bool quiet, const SentLedger& ledger, TranscriptStore& transcripts,
-                                      bool every_chat = false);
+/// and its time of last change). The lines of a chat to post (ended, or the
+/// log `quiet`, and not posted by the ledger) are kept in `transcripts`.
+LogWindow ReadLogWindow(platform::FileSystem& fs, const ChatRules& rules, const ShortText& path,
+                        const platform::FileStamp& stamp, clock::Day first, clock::Day today, bool quiet,
+                        const SentLedger& ledger, TranscriptStore& transcripts, bool every_chat = false);
 
 /// Reads the ledger at `path` into `ledger`; a ledger not there yet is an
 /// empty one (kRead). A failure to open or read it throws IoFailure.

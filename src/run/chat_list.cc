@@ -93,7 +93,7 @@ class Listing {
       const bool quiet = QuietSince(known ? known->seen : std::nullopt, stamp.size, stamp.modified, s_.Now);
       TranscriptStore unused(fs_);
       for (const WindowChat& chat :
-           ReadLogWindow(fs_, RulesOf(s_), path, stamp, first, today, quiet, ledger, unused, true)) {
+           ReadLogWindow(fs_, RulesOf(s_), path, stamp, first, today, quiet, ledger, unused, true).chats) {
         const char* reason = Reason(chat.chat.verdict);
         if (!chat.chat.ended && !quiet) {
           reason = "still in progress";

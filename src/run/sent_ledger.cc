@@ -68,6 +68,14 @@ bool Unescaped(std::string_view field, std::string* out) {
   return true;
 }
 
+// True when every escape of a field is whole ("%" and two hex digits).
+bool EscapesWhole(std::string_view field) {
+  for (std::size_t at = field.find(kEscape); at != std::string_view::npos; at = field.find(kEscape, at + 3)) {
+    if (at + 2 >= field.size() || HexDigit(field[at + 1]) < 0 || HexDigit(field[at + 2]) < 0) return false;
+  }
+  return true;
+}
+
 // Splits off the line's next word (up to a blank); false when none is left.
 bool NextWord(std::string_view* line, std::string_view* word) {
   if (line->empty()) return false;
@@ -130,12 +138,33 @@ std::string ChatTail(const LedgerChat& chat) {
   return Escaped(chat.time, true) + " " + Escaped(chat.message, true) + " " + Escaped(chat.partner, false);
 }
 
-std::string ChatLine(std::int32_t day, std::uint64_t fingerprint, LedgerState state, std::string_view tail) {
-  std::string line = "chat " + clock::IsoDayText(FromSerial(day)) + " " + FingerprintText(fingerprint) + " " +
-                     StateWord(state) + " ";
-  line += tail;
-  line += kLineEnd;
-  return line;
+// "yyyy-mm-dd", as IsoDayText writes it: a ledger of many chats writes
+// thousands of them.
+void AppendIsoDay(std::string& out, std::int32_t serial) {
+  const clock::Day day = FromSerial(serial);
+  const auto digits = [&out](unsigned value, int count) {
+    char text[4];
+    for (int i = count - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
+    out.append(text, static_cast<std::size_t>(count));
+  };
+  digits(static_cast<unsigned>(static_cast<int>(day.year())), 4);
+  out += '-';
+  digits(static_cast<unsigned>(day.month()), 2);
+  out += '-';
+  digits(static_cast<unsigned>(day.day()), 2);
+}
+
+void AppendChatLine(std::string& out, std::int32_t day, std::uint64_t fingerprint, LedgerState state,
+                    std::string_view tail) {
+  out += "chat ";
+  AppendIsoDay(out, day);
+  out += ' ';
+  out += FingerprintText(fingerprint);
+  out += ' ';
+  out += StateWord(state);
+  out += ' ';
+  out += tail;
+  out += kLineEnd;
 }
 
 bool SamePath(std::string_view a, std::string_view b) { return text::EqualIgnoringAsciiCase(a, b); }
@@ -211,9 +240,8 @@ bool SentLedger::ReadLine(std::string_view line, bool* format_seen, ReadOutcome*
         !NextWord(&rest, &time) || !NextWord(&rest, &message)) {
       return false;
     }
-    std::string field;
     // Checked now, so that a damaged field is found when it is read.
-    if (!Unescaped(time, &field) || !Unescaped(message, &field) || !Unescaped(rest, &field)) return false;
+    if (!EscapesWhole(time) || !EscapesWhole(message) || !EscapesWhole(rest)) return false;
     const std::string_view tail(time.data(), static_cast<std::size_t>(line.data() + line.size() - time.data()));
     if (read_text_.size() + tail.size() > std::numeric_limits<std::uint32_t>::max()) return false;
     read_chats_.push_back(ReadChat{fingerprint, Serial(*day), static_cast<std::uint32_t>(read_text_.size()),
@@ -325,9 +353,14 @@ std::optional<LedgerChat> SentLedger::FindChat(std::uint64_t fingerprint) const 
   return Unpack(*chat);
 }
 
+// Asked for every chat of a window: the state alone, no text unpacked.
 bool SentLedger::IsPosted(std::uint64_t fingerprint) const {
-  std::optional<LedgerChat> chat = FindChat(fingerprint);
-  return chat && chat->state == LedgerState::kPosted;
+  if (auto it = change_at_.find(fingerprint); it != change_at_.end()) {
+    return changes_[it->second].state == LedgerState::kPosted;
+  }
+  const ReadChat* chat = FindRead(fingerprint);
+  return chat != nullptr && chat->state == LedgerState::kPosted &&
+         std::find(dropped_.begin(), dropped_.end(), fingerprint) == dropped_.end();
 }
 
 void SentLedger::PutChat(const LedgerChat& chat) {
@@ -445,18 +478,18 @@ void SentLedger::Write(const std::function<void(std::string_view)>& out) const {
       const LedgerChat& changed = changes_[it->second];
       written[it->second] = true;
       if (drop_before && Serial(changed.day) < *drop_before) continue;
-      buffer += ChatLine(Serial(changed.day), changed.fingerprint, changed.state, ChatTail(changed));
+      AppendChatLine(buffer, Serial(changed.day), changed.fingerprint, changed.state, ChatTail(changed));
     } else {
       if (drop_before && chat.day < *drop_before) continue;
-      buffer += ChatLine(chat.day, chat.fingerprint, chat.state,
-                         std::string_view(read_text_).substr(chat.text_at, chat.text_size));
+      AppendChatLine(buffer, chat.day, chat.fingerprint, chat.state,
+                     std::string_view(read_text_).substr(chat.text_at, chat.text_size));
     }
     flush(false);
   }
   for (std::size_t i = 0; i < changes_.size(); ++i) {
     const LedgerChat& chat = changes_[i];
     if (written[i] || (drop_before && Serial(chat.day) < *drop_before)) continue;
-    buffer += ChatLine(Serial(chat.day), chat.fingerprint, chat.state, ChatTail(chat));
+    AppendChatLine(buffer, Serial(chat.day), chat.fingerprint, chat.state, ChatTail(chat));
     flush(false);
   }
   flush(true);
