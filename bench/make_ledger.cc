@@ -39,7 +39,6 @@
 namespace {
 
 using wfy::ShortText;
-namespace dates = wfy::dates;
 namespace run = wfy::run;
 
 constexpr std::uint16_t kPartnerMarkerText = 120;
@@ -71,7 +70,7 @@ std::uint64_t Mixed(std::uint64_t x) {
 int main(int argc, char** argv) {
   if (argc != 6 && argc != 8) return Usage();
   const ShortText control_path(argv[1]);
-  const std::optional<clock::Day> today = clock::ParseIsoDay(argv[2]);
+  const std::optional<wfy::clock::Day> today = wfy::clock::ParseIsoDay(argv[2]);
   const int days = std::atoi(argv[3]);
   const std::string chosen = argv[4];
   const char* output = argv[5];
@@ -80,17 +79,16 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[6], "--made-up") != 0) return Usage();
     made_up = std::atol(argv[7]);
   }
-  if (!today || days < 1 || days > run::kMostDaysBack || clock::LeapYearDay(chosen) == 0 || made_up < 0) {
+  if (!today || days < 1 || days > run::kMostDaysBack || wfy::clock::LeapYearDay(chosen) == 0 || made_up < 0) {
     return Usage();
   }
-  const clock::Day first = clock::DaysAfter(*today, -(days - 1));
+  const wfy::clock::Day first = wfy::clock::DaysAfter(*today, -(days - 1));
 
   try {
     std::unique_ptr<wfy::platform::FileSystem> fs = wfy::platform::MakeHostFileSystem();
     const std::size_t cut = control_path.view().find_last_of(std::string(wfy::text::kPathSeparators) + ":");
     const ShortText control_dir = cut == std::string_view::npos ? ShortText() : control_path.Sub(0, cut + 1);
     wfy::config::LanguageTable language;
-    wfy::config::ResetLanguageTable(language);
     if (wfy::config::LoadLanguageFile(language, *fs, control_dir + "t-mail.lng") == 0) {
       std::fprintf(stderr, "no language file beside %s\n", argv[1]);
       return 1;
@@ -105,8 +103,8 @@ int main(int argc, char** argv) {
     const ShortText log_path = wfy::text::HasPathSeparator(log_value) ? log_value : control_dir + log_value;
 
     run::YearDays window;
-    for (clock::Day day = first; day <= *today; day = clock::DaysAfter(day, 1)) {
-      window.set(static_cast<std::size_t>(clock::LeapYearDay(clock::DayMonthText(day).view())));
+    for (wfy::clock::Day day = first; day <= *today; day = wfy::clock::DaysAfter(day, 1)) {
+      window.set(static_cast<std::size_t>(wfy::clock::LeapYearDay(wfy::clock::DayMonthText(day).view())));
     }
     wfy::platform::FileStamp stamp;
     wfy::platform::CheckIo(fs->StampOf(log_path, &stamp), "finding", log_path.view());
@@ -127,14 +125,14 @@ int main(int argc, char** argv) {
       wfy::platform::CheckIo(file->Close(), "closing", log_path.view());
     }
     // As a run tells the years: by the log's own time, never after today.
-    clock::Day reference = clock::DayOf(stamp.modified_local);
+    wfy::clock::Day reference = wfy::clock::DayOf(stamp.modified_local);
     if (!reference.ok() || reference > *today) reference = *today;
-    const std::vector<std::uint16_t> years = clock::HeaderYears(header_days, reference);
+    const std::vector<std::uint16_t> years = wfy::clock::HeaderYears(header_days, reference);
 
     run::SentLedger ledger;
     ledger.PutLog(run::LedgerLog{log_value.str(), first, std::nullopt});
     long message = 0;
-    auto put = [&](std::uint64_t fingerprint, clock::Day day, std::string time, std::string partner) {
+    auto put = [&](std::uint64_t fingerprint, wfy::clock::Day day, std::string time, std::string partner) {
       ledger.PutChat(run::LedgerChat{.fingerprint = fingerprint,
                                      .day = day,
                                      .time = std::move(time),
@@ -144,7 +142,7 @@ int main(int argc, char** argv) {
     };
     long window_posts = 0, chosen_posts = 0;
     for (const PostedChat& chat : posted) {
-      const std::optional<clock::Day> day = clock::DayIn(years[chat.header], chat.date);
+      const std::optional<wfy::clock::Day> day = wfy::clock::DayIn(years[chat.header], chat.date);
       if (!day || *day < first || *day > *today) continue;
       if (chat.date == chosen) {
         ++chosen_posts;
@@ -158,7 +156,7 @@ int main(int argc, char** argv) {
     const int made_up_days = std::max(days - 1, 1);
     for (long i = 0; i < made_up; ++i) {
       const std::uint64_t random = Mixed(static_cast<std::uint64_t>(i) + 0x5EED);
-      const clock::Day day = clock::DaysAfter(first, static_cast<int>(i % made_up_days));
+      const wfy::clock::Day day = wfy::clock::DaysAfter(first, static_cast<int>(i % made_up_days));
       char time[8];
       std::snprintf(time, sizeof time, "%02d:%02d", static_cast<int>(random % 24), static_cast<int>(random / 24 % 60));
       put(random, day, time, kPartners[random / 1440 % std::size(kPartners)]);
@@ -178,7 +176,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("first_day=%s\nheaders=%zu\nwindow_posts=%ld\nchosen_posts=%ld\nledger_chats=%zu\n",
-                clock::IsoDayText(first).c_str(), header_days.size(), window_posts, chosen_posts,
+                wfy::clock::IsoDayText(first).c_str(), header_days.size(), window_posts, chosen_posts,
                 ledger.ChatCount());
   } catch (const wfy::platform::IoFailure& failure) {
     std::fprintf(stderr, "%s\n", wfy::platform::IoFailureLine(failure).c_str());
