@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -203,6 +204,61 @@ TEST(ChatConservation, EveryChatTheRulesPostIsPostedOnceWithOnlyItsOwnText) {
   }
   // The generator must reach the posting rules, not only the dropping ones.
   EXPECT_GT(posted_chats, 1000);
+}
+
+// The messages of a run, in number order.
+std::vector<ModelChat> PostedBy(const FakeNode& node) {
+  std::vector<ModelChat> posted;
+  for (std::size_t n = 1; node.fs.Has("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg"); ++n) {
+    posted.push_back(support::ReadChatMessage(node.fs.Contents("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg")));
+  }
+  return posted;
+}
+
+// A catch-up run over both days posts what the two day runs post, each chat
+// once, but for the log's last chat when nothing ends it (it waits); a second
+// run posts nothing.
+TEST(ChatConservation, ACatchUpRunPostsWhatTheDayRunsPost) {
+  int compared = 0;
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    LogGenerator generator(seed);
+    const std::string log = generator.Generate();
+    auto node = [&log] {
+      auto made = std::make_unique<FakeNode>(std::vector<std::string>{
+          std::string("SysOp ") + kSysop, "Mail_In C:\\TMAIL\\NETMAIL", "Address 2:5020/1", "Chat_Log CHAT.LOG"});
+      made->clock.Set({2026, 6, 15, 0, 15, 0});
+      made->fs.SetNow({2026, 6, 15, 0, 10, 0});
+      made->fs.AddFile("C:\\TMAIL\\CHAT.LOG", log);
+      return made;
+    };
+    std::multiset<std::pair<std::string, std::vector<std::string>>> by_day;
+    for (const char* day : {"13/06", "14/06"}) {
+      auto day_run = node();
+      ASSERT_EQ(0, day_run->Run({"C:\\TMAIL\\T-MAIL.CTL", day}));
+      for (const ModelChat& chat : PostedBy(*day_run)) by_day.insert({chat.name, chat.body});
+    }
+    auto catch_up = node();
+    catch_up->fs.AddFile("C:\\TMAIL\\WFYSENT.DAT", "format 1\r\nlog 2026-06-13 CHAT.LOG\r\n");
+    ASSERT_EQ(0, catch_up->Run({"C:\\TMAIL\\T-MAIL.CTL", "new"}));
+    std::multiset<std::pair<std::string, std::vector<std::string>>> caught;
+    for (const ModelChat& chat : PostedBy(*catch_up)) caught.insert({chat.name, chat.body});
+    // The chats of the catch-up run are among the day runs', each once.
+    std::multiset<std::pair<std::string, std::vector<std::string>>> missing = by_day;
+    for (const auto& chat : caught) {
+      auto it = missing.find(chat);
+      ASSERT_NE(missing.end(), it) << chat.first;
+      missing.erase(it);
+    }
+    const bool waits = catch_up->Log().find(", waiting: 1, ") != std::string::npos;
+    EXPECT_LE(missing.size(), waits ? 1u : 0u);
+    compared += static_cast<int>(caught.size());
+
+    const std::size_t messages = catch_up->fs.FilesIn("C:\\TMAIL\\NETMAIL").size();
+    ASSERT_EQ(0, catch_up->Run({"C:\\TMAIL\\T-MAIL.CTL", "new"}));
+    EXPECT_EQ(messages, catch_up->fs.FilesIn("C:\\TMAIL\\NETMAIL").size()) << "a second run posts nothing";
+  }
+  EXPECT_GT(compared, 500);
 }
 
 }  // namespace
