@@ -79,7 +79,18 @@ class CatchUp {
       CatchUpLog(value);
       if (index == 255) break;  // occurrences are counted in 8 bits
     }
-    if (!clock_set_back_) ledger_.DropChatsBefore(clock::DaysAfter(today_, -kMostDaysBack));
+    if (!clock_set_back_) {
+      // The logs of other control files in the folder, or of lines taken out
+      // of this one, keep no window older than a year either: their first
+      // days must not keep every chat in the ledger for ever.
+      const clock::Day earliest = clock::DaysAfter(today_, -kMostDaysBack);
+      for (LedgerLog log : ledger_.Logs()) {
+        if (log.first_day >= earliest) continue;
+        log.first_day = earliest;
+        ledger_.PutLog(log);
+      }
+      ledger_.DropChatsBefore(earliest);
+    }
     WriteLedger();
     Say("Chats posted: " + std::to_string(counts_.posted) + ", already posted: " + std::to_string(counts_.already) +
         ", waiting: " + std::to_string(counts_.waiting) + ", not written: " + std::to_string(counts_.not_written) +

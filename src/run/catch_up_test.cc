@@ -325,6 +325,18 @@ TEST(CatchUp, AClockSetBackBelowTheNewestChatDropsAndMovesNothing) {
   EXPECT_NE(std::string::npos, node.Ledger().find("\r\nlog 2026-06-14 CHAT.LOG\r\n")) << node.Ledger();
 }
 
+TEST(CatchUp, ALogNoLongerNamedKeepsNoChatInTheLedgerForEver) {
+  Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
+  node.fs.AddFile(kLedgerPath,
+                  "format 1\r\nlog 2024-01-01 GONE.LOG\r\n"
+                  "chat 2024-06-01 0000000000000001 posted 10:00 C:\\TMAIL\\NETMAIL\\1.msg Two Years Ago\r\n"
+                  "chat 2025-07-01 0000000000000002 posted 10:00 C:\\TMAIL\\NETMAIL\\2.msg Within The Year\r\n");
+  ASSERT_EQ(0, node.Run());
+  EXPECT_NE(std::string::npos, node.Ledger().find("\r\nlog 2025-06-14 GONE.LOG\r\n")) << node.Ledger();
+  EXPECT_EQ(std::string::npos, node.Ledger().find("Two Years Ago")) << node.Ledger();
+  EXPECT_NE(std::string::npos, node.Ledger().find("Within The Year")) << node.Ledger();
+}
+
 TEST(CatchUp, MoreThanAYearBackIsPassedOver) {
   Node node({2026, 6, 15, 0, 15, 0}, Chat("14/06", "10:00", "A", "yesterday"));
   node.fs.AddFile(kLedgerPath, "format 1\r\nlog 2025-05-26 CHAT.LOG\r\n");
