@@ -22,4 +22,4 @@ target_compile_definitions(wfy_wine_e2e_tests PRIVATE
     WFY_E2E_WINE="${WFY_WINE64}" WFY_E2E_WINEPREFIX="${WFY_WINEPREFIX}")
 gtest_discover_tests(wfy_wine_e2e_tests TEST_PREFIX "Wine." TEST_FILTER "-${WFY_STRESS_FILTER}" DISCOVERY_TIMEOUT 60)
 gtest_discover_tests(wfy_wine_e2e_tests TEST_PREFIX "Wine." TEST_FILTER "${WFY_STRESS_FILTER}"
-                     PROPERTIES LABELS stress DISCOVERY_TIMEOUT 60)
+                     PROPERTIES LABELS stress COST 200 DISCOVERY_TIMEOUT 60)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -99,9 +98,34 @@ int Count(const std::string& text, const std::string& part) {
 }
 
 // How many chat lines of a ledger are in `state`.
+// Where each chat line's state begins: "chat <day> <fingerprint> <state>",
+// the day and the fingerprint of fixed widths.
+std::vector<std::size_t> ChatStates(const std::string& ledger) {
+  std::vector<std::size_t> states;
+  for (std::size_t at = ledger.find("\r\nchat "); at != std::string::npos; at = ledger.find("\r\nchat ", at + 1)) {
+    states.push_back(at + 2 + 5 + 11 + 17);
+  }
+  return states;
+}
+
 int LedgerChats(const std::string& ledger, const std::string& state) {
-  const std::regex chat("\r\nchat \\S+ \\S+ " + state + " ");
-  return static_cast<int>(std::distance(std::sregex_iterator(ledger.begin(), ledger.end(), chat), std::sregex_iterator()));
+  int n = 0;
+  for (std::size_t at : ChatStates(ledger)) n += ledger.compare(at, state.size() + 1, state + " ") == 0;
+  return n;
+}
+
+// The ledger with every chat posted turned back to pending in the netmail
+// folder, as a run killed before its end leaves it.
+std::string AllPending(std::string ledger) {
+  const std::vector<std::size_t> states = ChatStates(ledger);
+  for (auto it = states.rbegin(); it != states.rend(); ++it) {
+    if (ledger.compare(*it, 7, "posted ") != 0) continue;
+    const std::size_t time_end = ledger.find(' ', *it + 7);
+    const std::size_t message_end = ledger.find(' ', time_end + 1);
+    ledger.replace(time_end + 1, message_end - time_end - 1, "C:\\TMAIL\\NETMAIL\\");
+    ledger.replace(*it, 6, "pending");
+  }
+  return ledger;
 }
 
 // How many messages hold `words`.
@@ -484,8 +508,7 @@ TEST(CatchUp, APendingChatIsLookedForBeforeItIsPostedAgain) {
   Node reference({2026, 6, 15, 0, 15, 0}, log);
   ASSERT_EQ(0, reference.Run());
   // The killed run had recorded both chats pending.
-  const std::string pending = std::regex_replace(reference.Ledger(), std::regex(R"( posted (\S+) \S+\\[0-9]+\.msg )"),
-                                                 R"( pending $1 C:\TMAIL\NETMAIL\ )");
+  const std::string pending = AllPending(reference.Ledger());
   ASSERT_EQ(2, LedgerChats(pending, "pending")) << pending;
   // The killed run had put the first message in place; the sysop has read it since.
   std::string message = reference.fs.Contents("C:\\TMAIL\\NETMAIL\\1.msg");
