@@ -20,6 +20,4 @@ target_compile_options(wfy_wine_e2e_tests PRIVATE ${WFY_TEST_CODE_OPTIONS})
 target_compile_definitions(wfy_wine_e2e_tests PRIVATE
     WFY_BINARY="${WFY_WINDOWS_PROGRAM}" WFY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     WFY_E2E_WINE="${WFY_WINE64}" WFY_E2E_WINEPREFIX="${WFY_WINEPREFIX}")
-gtest_discover_tests(wfy_wine_e2e_tests TEST_PREFIX "Wine." TEST_FILTER "-${WFY_STRESS_FILTER}" DISCOVERY_TIMEOUT 60)
-gtest_discover_tests(wfy_wine_e2e_tests TEST_PREFIX "Wine." TEST_FILTER "${WFY_STRESS_FILTER}"
-                     PROPERTIES LABELS stress COST 200 DISCOVERY_TIMEOUT 60)
+wfy_test_suites(wfy_wine_e2e_tests PREFIX "Wine." STRESS ${WFY_STRESS_TESTS} LONG HostEdgesE2EWindows)
