@@ -45,6 +45,9 @@ foreach(suite IN LISTS suites)
       string(APPEND script "add_test(${name} ${program} ${filter})\n"
                            "set_tests_properties(${name} PROPERTIES LABELS stress COST 200 "
                            "WORKING_DIRECTORY ${directory})\n")
+      if(STRESS_LOCK)
+        string(APPEND script "set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${STRESS_LOCK})\n")
+      endif()
     else()
       math(EXPR others "${others} + 1")
     endif()

@@ -20,4 +20,8 @@ target_compile_options(wfy_wine_e2e_tests PRIVATE ${WFY_TEST_CODE_OPTIONS})
 target_compile_definitions(wfy_wine_e2e_tests PRIVATE
     WFY_BINARY="${WFY_WINDOWS_PROGRAM}" WFY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     WFY_E2E_WINE="${WFY_WINE64}" WFY_E2E_WINEPREFIX="${WFY_WINEPREFIX}")
-wfy_test_suites(wfy_wine_e2e_tests PREFIX "Wine." STRESS ${WFY_STRESS_TESTS} LONG HostEdgesE2EWindows)
+# Wine programs killed outright or by Ctrl-C at random moments, several at
+# once, under one wine server: seen to end another test's program by SIGKILL
+# on a busy machine. The stress runs under wine take turns.
+wfy_test_suites(wfy_wine_e2e_tests PREFIX "Wine." STRESS_LOCK wine_stress STRESS ${WFY_STRESS_TESTS}
+                LONG HostEdgesE2EWindows)

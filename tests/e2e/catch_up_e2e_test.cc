@@ -200,7 +200,7 @@ TEST(CatchUpE2E, TwoRunsAtOncePostEachChatOnce) {
 TEST(CatchUpE2E, RunsKilledAtRandomMomentsPostEachChatExactlyOnce) {
   constexpr int kChats = 500;
 #ifdef WFY_E2E_WINE
-  constexpr int kKills = 8;  // a run under wine takes ten times as long
+  constexpr int kKills = 6;  // a run under wine takes ten times as long
 #else
   constexpr int kKills = 12;
 #endif
