@@ -168,6 +168,15 @@ std::set<int> MarksIn(const std::string& text) {
   return chats;
 }
 
+// The messages of a run, in number order.
+std::vector<ModelChat> PostedBy(const FakeNode& node) {
+  std::vector<ModelChat> posted;
+  for (std::size_t n = 1; node.fs.Has("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg"); ++n) {
+    posted.push_back(support::ReadChatMessage(node.fs.Contents("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg")));
+  }
+  return posted;
+}
+
 TEST(ChatConservation, EveryChatTheRulesPostIsPostedOnceWithOnlyItsOwnText) {
   int posted_chats = 0;
   for (std::uint32_t seed = 1; seed <= 400; ++seed) {
@@ -179,10 +188,7 @@ TEST(ChatConservation, EveryChatTheRulesPostIsPostedOnceWithOnlyItsOwnText) {
     node.fs.AddFile("C:\\TMAIL\\CHAT.LOG", log);
     ASSERT_EQ(0, node.Run({"C:\\TMAIL\\T-MAIL.CTL", kDay}));
 
-    std::vector<ModelChat> posted;
-    for (std::size_t n = 1; node.fs.Has("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg"); ++n) {
-      posted.push_back(support::ReadChatMessage(node.fs.Contents("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg")));
-    }
+    const std::vector<ModelChat> posted = PostedBy(node);
     EXPECT_EQ(posted.size(), node.fs.FilesIn("C:\\TMAIL\\NETMAIL").size()) << "numbers run from 1 without a gap";
     const std::vector<ModelChat> expected =
         support::ModelPostedChats(log, kDay, kSysop, support::kPartnerMarker, support::kIgnoreSuffix);
@@ -204,15 +210,6 @@ TEST(ChatConservation, EveryChatTheRulesPostIsPostedOnceWithOnlyItsOwnText) {
   }
   // The generator must reach the posting rules, not only the dropping ones.
   EXPECT_GT(posted_chats, 1000);
-}
-
-// The messages of a run, in number order.
-std::vector<ModelChat> PostedBy(const FakeNode& node) {
-  std::vector<ModelChat> posted;
-  for (std::size_t n = 1; node.fs.Has("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg"); ++n) {
-    posted.push_back(support::ReadChatMessage(node.fs.Contents("C:\\TMAIL\\NETMAIL\\" + std::to_string(n) + ".msg")));
-  }
-  return posted;
 }
 
 // A catch-up run over both days posts what the two day runs post, each chat
