@@ -2,8 +2,7 @@
 // log that the posting rule posts, whose day lies in the window of DAYS days
 // that ends on TODAY, but not the chats of the chosen day; so that a "new" run
 // on that day finds only the chosen day's chats to post. The log is read once
-// with the program's own scan, and the years of its headers are told as a
-// run tells them (the log's order and its time of last change).
+// as a run reads it, the years of its headers told as a run tells them.
 //
 //   wfy_bench_ledger CONTROL_FILE TODAY DAYS DD/MM OUTPUT [--made-up N]
 //
@@ -27,11 +26,9 @@
 #include "clock/chat_years.h"
 #include "config/control_file.h"
 #include "config/language_table.h"
-#include "platform/dos_text.h"
 #include "platform/host_file_system.h"
 #include "platform/io_failure.h"
 #include "run/catch_up.h"
-#include "run/chat_log_scan.h"
 #include "run/sent_ledger.h"
 #include "run/transcript_store.h"
 #include "text/path_text.h"
@@ -49,15 +46,6 @@ int Usage() {
   std::fprintf(stderr, "usage: wfy_bench_ledger CONTROL_FILE TODAY DAYS DD/MM OUTPUT [--made-up N]\n");
   return 2;
 }
-
-// A posted chat of the log, as the ledger needs it.
-struct PostedChat {
-  std::size_t header;
-  std::string date;
-  std::string time;
-  std::string partner;
-  std::uint64_t fingerprint;
-};
 
 std::uint64_t Mixed(std::uint64_t x) {
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -102,32 +90,12 @@ int main(int argc, char** argv) {
     const ShortText inbound = wfy::config::ControlValue(control, "Mail_In", 1);
     const ShortText log_path = wfy::text::HasPathSeparator(log_value) ? log_value : control_dir + log_value;
 
-    run::YearDays window;
-    for (wfy::clock::Day day = first; day <= *today; day = wfy::clock::DaysAfter(day, 1)) {
-      window.set(static_cast<std::size_t>(wfy::clock::LeapYearDay(wfy::clock::DayMonthText(day).view())));
-    }
+    // The program's own read of the window, every chat and no transcript.
     wfy::platform::FileStamp stamp;
     wfy::platform::CheckIo(fs->StampOf(log_path, &stamp), "finding", log_path.view());
-    std::vector<std::uint16_t> header_days;
-    std::vector<PostedChat> posted;
-    {
-      std::unique_ptr<wfy::platform::InputFile> file = wfy::platform::OpenForReading(*fs, log_path);
-      wfy::platform::DosTextReader reader(*file, log_path.str());
-      run::TranscriptStore transcripts(*fs);
-      run::ChatLogScan scan(rules, reader, transcripts);
-      scan.ScanAll(
-          window, &header_days, [](const run::ScannedChat&) { return false; },
-          [&](const run::ScannedChat& chat) {
-            if (chat.verdict != run::ChatVerdict::kPosted) return;
-            posted.push_back(PostedChat{chat.header, chat.date.str(), chat.time.str(), chat.partner_name.str(),
-                                        chat.fingerprint});
-          });
-      wfy::platform::CheckIo(file->Close(), "closing", log_path.view());
-    }
-    // As a run tells the years: by the log's own time, never after today.
-    wfy::clock::Day reference = wfy::clock::DayOf(stamp.modified_local);
-    if (!reference.ok() || reference > *today) reference = *today;
-    const std::vector<std::uint16_t> years = wfy::clock::HeaderYears(header_days, reference);
+    run::TranscriptStore transcripts(*fs);
+    const run::LogWindow window = run::ReadLogWindow(*fs, rules, log_path, stamp, first, *today, true,
+                                                     run::SentLedger(), transcripts, true);
 
     run::SentLedger ledger;
     ledger.PutLog(run::LedgerLog{log_value.str(), first, std::nullopt});
@@ -141,15 +109,14 @@ int main(int argc, char** argv) {
                                      .partner = std::move(partner)});
     };
     long window_posts = 0, chosen_posts = 0;
-    for (const PostedChat& chat : posted) {
-      const std::optional<wfy::clock::Day> day = wfy::clock::DayIn(years[chat.header], chat.date);
-      if (!day || *day < first || *day > *today) continue;
-      if (chat.date == chosen) {
+    for (const run::WindowChat& chat : window.chats) {
+      if (chat.chat.verdict != run::ChatVerdict::kPosted) continue;
+      if (chat.chat.date.view() == chosen) {
         ++chosen_posts;
         continue;
       }
       ++window_posts;
-      put(chat.fingerprint, *day, chat.time, chat.partner);
+      put(chat.chat.fingerprint, chat.day, chat.chat.time.str(), chat.chat.partner_name.str());
     }
     static constexpr const char* kPartners[] = {"Pavel Orlov", "Olga Vetrova", "Nikolai Zuev", "Irina Sokolova",
                                                 "Dmitry Petrov", "Anna Kuznetsova", "Viktor Morozov", "Elena Volkova"};
@@ -175,9 +142,8 @@ int main(int argc, char** argv) {
       std::perror(output);
       return 1;
     }
-    std::printf("first_day=%s\nheaders=%zu\nwindow_posts=%ld\nchosen_posts=%ld\nledger_chats=%zu\n",
-                wfy::clock::IsoDayText(first).c_str(), header_days.size(), window_posts, chosen_posts,
-                ledger.ChatCount());
+    std::printf("first_day=%s\nwindow_posts=%ld\nchosen_posts=%ld\nledger_chats=%zu\n",
+                wfy::clock::IsoDayText(first).c_str(), window_posts, chosen_posts, ledger.ChatCount());
   } catch (const wfy::platform::IoFailure& failure) {
     std::fprintf(stderr, "%s\n", wfy::platform::IoFailureLine(failure).c_str());
     return 1;

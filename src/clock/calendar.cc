@@ -34,10 +34,16 @@ ShortText DayText(Day day) {
   return ShortText(text);
 }
 
+// Written by hand: a ledger of many chats writes thousands of these.
 std::string IsoDayText(Day day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), Unsigned(day.month()),
-                Unsigned(day.day()));
+  std::string text = "0000-00-00";
+  // The digits of `value` in text[from, from + count).
+  const auto digits = [&text](unsigned value, std::size_t from, std::size_t count) {
+    for (std::size_t at = from + count; at > from; value /= 10) text[--at] = static_cast<char>('0' + value % 10);
+  };
+  digits(static_cast<unsigned>(static_cast<int>(day.year())), 0, 4);
+  digits(Unsigned(day.month()), 5, 2);
+  digits(Unsigned(day.day()), 8, 2);
   return text;
 }
 

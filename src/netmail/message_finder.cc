@@ -1,7 +1,7 @@
 #include "netmail/message_finder.h"
 
-#include <algorithm>
 
+#include "netmail/message_number.h"
 #include "netmail/msg_header.h"
 #include "text/ascii_text.h"
 #include "text/path_text.h"
@@ -21,14 +21,6 @@ std::uint64_t Hash(std::string_view bytes) {
     hash *= 1099511628211ull;
   }
   return hash;
-}
-
-// A name the mailer and the numbering take for a message: digits, ".msg".
-bool IsMessageName(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string_view::npos || !text::EqualIgnoringAsciiCase(name.substr(dot), ".msg")) return false;
-  return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot),
-                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 ShortText WithSeparator(ShortText folder) {
@@ -64,7 +56,8 @@ std::vector<MessageFinder::Known>& MessageFinder::Read(platform::FileSystem& fs,
   std::vector<std::string> names;
   if (!fs.ListFolder(folder, &names).ok()) return known;
   for (const std::string& name : names) {
-    if (!IsMessageName(name)) continue;
+    std::uint16_t number;
+    if (!MessageNumberOf(name, &number)) continue;
     const ShortText path = folder + name;
     if (path.cut()) continue;
     if (std::optional<std::string> bytes = MessageBytes(fs, path)) known.push_back({path, bytes->size(), Hash(*bytes)});

@@ -30,25 +30,6 @@ std::string FolderKey(const ShortText& folder) {
   return text::UpperText(folder).str();
 }
 
-// The number a name stands for when it is one the probe could find: the
-// number as IntText writes it and ".msg", in any letter case.
-bool MessageNumberOf(std::string_view name, std::uint16_t* number) {
-  std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos || dot == 0 || dot > 5) return false;
-  std::string_view digits = name.substr(0, dot);
-  std::string_view suffix = name.substr(dot);
-  if (!text::EqualIgnoringAsciiCase(suffix, ".msg")) return false;
-  if (digits.size() > 1 && digits[0] == '0') return false;
-  std::uint32_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  if (value > 0xFFFF) return false;
-  *number = static_cast<std::uint16_t>(value);
-  return true;
-}
-
 // Looks the folder's entry up and normalises the text, as every numbering
 // does first: the number when that settles it (1 for a missing folder in an
 // existing parent, 0 when it cannot be found), nothing when the folder is
@@ -69,6 +50,23 @@ std::optional<std::uint16_t> SettleFolder(platform::FileSystem& fs, ShortText& f
 }
 
 }  // namespace
+
+bool MessageNumberOf(std::string_view name, std::uint16_t* number) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot > 5) return false;
+  std::string_view digits = name.substr(0, dot);
+  std::string_view suffix = name.substr(dot);
+  if (!text::EqualIgnoringAsciiCase(suffix, ".msg")) return false;
+  if (digits.size() > 1 && digits[0] == '0') return false;
+  std::uint32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (value > 0xFFFF) return false;
+  *number = static_cast<std::uint16_t>(value);
+  return true;
+}
 
 std::optional<std::uint16_t> ReadLastRead(platform::FileSystem& fs, const ShortText& folder) {
   ShortText path = folder + "lastread";

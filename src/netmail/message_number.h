@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,11 @@ namespace wfy::netmail {
 /// ends with a backslash. One that opens but holds fewer than two bytes, or
 /// whose read or close fails, throws IoFailure (100 for the short file).
 std::optional<std::uint16_t> ReadLastRead(platform::FileSystem& fs, const ShortText& folder);
+
+/// The number a folder entry's name stands for when it is a message's name
+/// as the numbering writes it: the number as IntText writes it and ".msg",
+/// in any letter case.
+bool MessageNumberOf(std::string_view name, std::uint16_t* number);
 
 /// What one run knows of the numbers in use in its mail folders, so that
 /// posting many messages reads each folder once instead of probing every

@@ -36,13 +36,14 @@ std::string Kludge(std::string_view content) {
 }  // namespace
 
 MessageText::MessageText(platform::FileSystem& fs, MessageNumbers& numbers, ShortText folder, std::uint16_t number,
-                         std::unique_ptr<platform::AsideFile> file)
+                         std::unique_ptr<platform::AsideFile> file, bool keep_copy)
     : fs_(fs),
       folder_(std::move(folder)),
       number_(number),
       path_(folder_ + text::IntText(number) + ".msg"),
       file_(std::move(file)),
-      numbers_(numbers) {}
+      numbers_(numbers),
+      keep_copy_(keep_copy) {}
 
 void MessageText::Write(std::string_view bytes) {
   if (!file_) platform::CheckIo(platform::DosError::kFileNotOpen, "writing", path_.view());
@@ -147,8 +148,7 @@ std::unique_ptr<MessageText> CreateNetmail(platform::FileSystem& fs, MessageNumb
   if (platform::IoStatus status = fs.CreateAside(working_folder, &file); !status.ok()) {
     platform::CheckIo(status, "creating", (working_folder + text::IntText(number) + ".msg").view());
   }
-  auto text = std::make_unique<MessageText>(fs, numbers, working_folder, number, std::move(file));
-  if (keep_copy) text->KeepCopy();
+  auto text = std::make_unique<MessageText>(fs, numbers, working_folder, number, std::move(file), keep_copy);
 
   text->Write(EncodeMsgHeader(header));
   text->WriteLine(Kludge("INTL " + Signed(dest.zone) + ":" + Signed(dest.net) + "/" + Signed(dest.node) + " " +

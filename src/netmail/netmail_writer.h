@@ -37,16 +37,15 @@ struct Envelope {
 class MessageText {
  public:
   /// `numbers` is the run's memory of the folder's numbers; `folder` ends
-  /// with a backslash; `number` is the one chosen for the message.
+  /// with a backslash; `number` is the one chosen for the message. With
+  /// `keep_copy` the message keeps a copy of the bytes written, for
+  /// comparing it with one that may be there already.
   MessageText(platform::FileSystem& fs, MessageNumbers& numbers, ShortText folder, std::uint16_t number,
-              std::unique_ptr<platform::AsideFile> file);
+              std::unique_ptr<platform::AsideFile> file, bool keep_copy = false);
   MessageText(const MessageText&) = delete;
   MessageText& operator=(const MessageText&) = delete;
 
-  /// From now on keeps a copy of the bytes written (from the start), for
-  /// comparing the message with one that may be there already.
-  void KeepCopy() { keep_copy_ = true; }
-  /// The bytes written, when KeepCopy was called before the first write.
+  /// The bytes written, when the message keeps a copy.
   const std::string& copy() const { return copy_; }
 
   /// Appends the bytes as they are.
@@ -80,7 +79,7 @@ class MessageText {
   ShortText path_;
   std::unique_ptr<platform::AsideFile> file_;
   MessageNumbers& numbers_;
-  bool keep_copy_ = false;
+  bool keep_copy_;
   std::string copy_;
 };
 

@@ -13,7 +13,6 @@
 #include "platform/io_failure.h"
 #include "run/chat_log_pass.h"
 #include "run/transcript_store.h"
-#include "text/number_text.h"
 
 namespace wfy::run {
 namespace {
@@ -139,19 +138,7 @@ class CatchUp {
     ReadLedger();
   }
 
-  void ReadLedger() {
-    const SentLedger::ReadOutcome outcome = ReadLedgerFile(fs_, ledger_path_, ledger_);
-    switch (outcome.result) {
-      case SentLedger::ReadResult::kRead: return;
-      case SentLedger::ReadResult::kDamaged:
-        report_.FatalStop("Ledger " + ledger_path_ + " is damaged in line " +
-                          ShortText(std::to_string(outcome.line)) + "! Correct or delete it.");
-      case SentLedger::ReadResult::kNewerFormat:
-        report_.FatalStop("Ledger " + ledger_path_ + " has format " + ShortText(std::to_string(outcome.format)) +
-                          ", newer than this program's " + ShortText(std::to_string(kLedgerFormat)) +
-                          ": use a newer version!");
-    }
-  }
+  void ReadLedger() { LoadLedger(run_, ledger_path_, ledger_); }
 
   // Replaces the ledger whole: a kill at any moment leaves the old one or
   // the new one.
@@ -202,7 +189,7 @@ class CatchUp {
     platform::FileStamp stamp;
     platform::CheckIo(fs_.StampOf(path, &stamp), "finding", path.view());
     Say("  Posting its chats of " + clock::DayText(first) + " to " + clock::DayText(today_) + ":");
-    const bool quiet = QuietSince(log.seen, stamp.size, stamp.modified, s_.Now);
+    const bool quiet = QuietSince(log.seen, stamp, s_.Now);
     TranscriptStore transcripts(fs_);
     LogWindow window = ReadLogWindow(fs_, RulesOf(s_), path, stamp, first, today_, quiet, ledger_, transcripts);
     counts_.already += window.already_posted;
@@ -222,13 +209,14 @@ class CatchUp {
         continue;
       }
       if (chat.chat.verdict != ChatVerdict::kPosted) continue;
-      const std::uint64_t fingerprint = chat.chat.fingerprint;
-      std::optional<LedgerChat> known_chat = ledger_.FindChat(fingerprint);
-      if ((known_chat && known_chat->state == LedgerState::kPosted) || !chosen_.insert(fingerprint).second) {
+      // The window holds no chat the ledger has posted: what it knows of one
+      // is that it is pending. A chat met twice (one log named twice, a chat
+      // copied into two) is taken on once.
+      if (!chosen_.insert(chat.chat.fingerprint).second) {
         ++counts_.already;
         continue;
       }
-      selected.push_back({&chat, known_chat});
+      selected.push_back({&chat, ledger_.FindChat(chat.chat.fingerprint)});
     }
 
     if (!selected.empty()) {
@@ -265,9 +253,7 @@ class CatchUp {
       }
     }
     log.first_day = NextWindowStart(first, today_, held, clock_set_back_);
-    if (!log.seen || log.seen->size != stamp.size || log.seen->modified != stamp.modified) {
-      log.seen = SeenLog{stamp.size, stamp.modified, s_.Now};
-    }
+    if (!log.seen || !log.seen->Shows(stamp)) log.seen = SeenLog{stamp.size, stamp.modified, s_.Now};
     ledger_.PutLog(log);
   }
 
@@ -345,18 +331,27 @@ LogWindow ReadLogWindow(platform::FileSystem& fs, const ChatRules& rules, const 
   return window;
 }
 
-SentLedger::ReadOutcome ReadLedgerFile(platform::FileSystem& fs, const ShortText& path, SentLedger& ledger) {
+void LoadLedger(Run& run, const ShortText& path, SentLedger& ledger) {
   std::unique_ptr<platform::InputFile> file;
-  platform::IoStatus status = fs.OpenRead(path, &file);
+  platform::IoStatus status = run.host.fs.OpenRead(path, &file);
   if (status == platform::DosError::kFileNotFound) {
     ledger.Clear();
-    return SentLedger::ReadOutcome{};
+    return;
   }
   platform::CheckIo(status, "opening", path.view());
   platform::DosTextReader text(*file, path.str());
   const SentLedger::ReadOutcome outcome = ledger.Read(text);
   platform::CheckIo(file->Close(), "closing", path.view());
-  return outcome;
+  switch (outcome.result) {
+    case SentLedger::ReadResult::kRead: return;
+    case SentLedger::ReadResult::kDamaged:
+      run.report.FatalStop("Ledger " + path + " is damaged in line " + ShortText(std::to_string(outcome.line)) +
+                           "! Correct or delete it.");
+    case SentLedger::ReadResult::kNewerFormat:
+      run.report.FatalStop("Ledger " + path + " has format " + ShortText(std::to_string(outcome.format)) +
+                           ", newer than this program's " + ShortText(std::to_string(kLedgerFormat)) +
+                           ": use a newer version!");
+  }
 }
 
 clock::Day WindowStart(std::optional<clock::Day> known, clock::Day today, bool clock_set_back, int* passed_over,
@@ -384,9 +379,8 @@ clock::Day NextWindowStart(clock::Day first, clock::Day today, std::optional<clo
   return next;
 }
 
-bool QuietSince(const std::optional<SeenLog>& seen, std::uint64_t size, std::int64_t modified,
-                const platform::DateTime& now) {
-  if (!seen || seen->size != size || seen->modified != modified) return false;
+bool QuietSince(const std::optional<SeenLog>& seen, const platform::FileStamp& stamp, const platform::DateTime& now) {
+  if (!seen || !seen->Shows(stamp)) return false;
   return SecondsOf(now) - SecondsOf(seen->seen_at) >=
          std::chrono::duration_cast<std::chrono::seconds>(kQuietTime).count();
 }

@@ -75,13 +75,13 @@ LogWindow ReadLogWindow(platform::FileSystem& fs, const ChatRules& rules, const 
                         const SentLedger& ledger, TranscriptStore& transcripts, bool every_chat = false);
 
 /// Reads the ledger at `path` into `ledger`; a ledger not there yet is an
-/// empty one (kRead). A failure to open or read it throws IoFailure.
-SentLedger::ReadOutcome ReadLedgerFile(platform::FileSystem& fs, const ShortText& path, SentLedger& ledger);
+/// empty one. A damaged ledger, or one of a newer format, stops the run with
+/// its line; a failure to open or read it throws IoFailure.
+void LoadLedger(Run& run, const ShortText& path, SentLedger& ledger);
 
-/// True when a log stamped `size` and `modified` now was stamped so when a
-/// run saw it at least kQuietTime before `now` (by the runs' clock).
-bool QuietSince(const std::optional<SeenLog>& seen, std::uint64_t size, std::int64_t modified,
-                const platform::DateTime& now);
+/// True when a log stamped `stamp` now was stamped so when a run saw it at
+/// least kQuietTime before `now` (by the runs' clock).
+bool QuietSince(const std::optional<SeenLog>& seen, const platform::FileStamp& stamp, const platform::DateTime& now);
 
 }  // namespace wfy::run
 

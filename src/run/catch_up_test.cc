@@ -604,14 +604,21 @@ TEST(NextWindowStart, AWeekBackButNeverPastAChatThatWaits) {
   EXPECT_EQ(Ymd(2026, 6, 1), NextWindowStart(Ymd(2026, 6, 1), today, std::nullopt, true));
 }
 
+platform::FileStamp Stamped(std::uint64_t size, std::int64_t modified) {
+  platform::FileStamp stamp;
+  stamp.size = size;
+  stamp.modified = modified;
+  return stamp;
+}
+
 TEST(QuietSince, AnHourWithoutChangeByTheRunsClock) {
   const SeenLog seen{100, 5, {2026, 6, 14, 23, 30, 0}};
-  EXPECT_FALSE(QuietSince(std::nullopt, 100, 5, {2026, 6, 15, 9, 0, 0}));
-  EXPECT_FALSE(QuietSince(seen, 100, 5, {2026, 6, 15, 0, 29, 59}));
-  EXPECT_TRUE(QuietSince(seen, 100, 5, {2026, 6, 15, 0, 30, 0}));
-  EXPECT_FALSE(QuietSince(seen, 101, 5, {2026, 6, 15, 9, 0, 0}));
-  EXPECT_FALSE(QuietSince(seen, 100, 6, {2026, 6, 15, 9, 0, 0}));
-  EXPECT_FALSE(QuietSince(seen, 100, 5, {2026, 6, 14, 9, 0, 0}));  // a clock set back
+  EXPECT_FALSE(QuietSince(std::nullopt, Stamped(100, 5), {2026, 6, 15, 9, 0, 0}));
+  EXPECT_FALSE(QuietSince(seen, Stamped(100, 5), {2026, 6, 15, 0, 29, 59}));
+  EXPECT_TRUE(QuietSince(seen, Stamped(100, 5), {2026, 6, 15, 0, 30, 0}));
+  EXPECT_FALSE(QuietSince(seen, Stamped(101, 5), {2026, 6, 15, 9, 0, 0}));
+  EXPECT_FALSE(QuietSince(seen, Stamped(100, 6), {2026, 6, 15, 9, 0, 0}));
+  EXPECT_FALSE(QuietSince(seen, Stamped(100, 5), {2026, 6, 14, 9, 0, 0}));  // a clock set back
 }
 
 }  // namespace

@@ -65,18 +65,8 @@ class Listing {
   }
 
   void CatchUp() {
-    const ShortText ledger_path = s_.ControlDir + kLedgerName;
     SentLedger ledger;
-    const SentLedger::ReadOutcome outcome = ReadLedgerFile(fs_, ledger_path, ledger);
-    if (outcome.result == SentLedger::ReadResult::kDamaged) {
-      run_.report.FatalStop("Ledger " + ledger_path + " is damaged in line " +
-                            ShortText(std::to_string(outcome.line)) + "! Correct or delete it.");
-    }
-    if (outcome.result == SentLedger::ReadResult::kNewerFormat) {
-      run_.report.FatalStop("Ledger " + ledger_path + " has format " + ShortText(std::to_string(outcome.format)) +
-                            ", newer than this program's " + ShortText(std::to_string(kLedgerFormat)) +
-                            ": use a newer version!");
-    }
+    LoadLedger(run_, s_.ControlDir + kLedgerName, ledger);
     const clock::Day today = clock::DayOf(s_.Now);
     std::optional<clock::Day> newest = ledger.NewestDay();
     const bool clock_set_back = newest && *newest > today;
@@ -90,7 +80,7 @@ class Listing {
       Show(path.str() + ": chats of " + clock::DayText(first).str() + " to " + clock::DayText(today).str());
       platform::FileStamp stamp;
       platform::CheckIo(fs_.StampOf(path, &stamp), "finding", path.view());
-      const bool quiet = QuietSince(known ? known->seen : std::nullopt, stamp.size, stamp.modified, s_.Now);
+      const bool quiet = QuietSince(known ? known->seen : std::nullopt, stamp, s_.Now);
       TranscriptStore unused(fs_);
       for (const WindowChat& chat :
            ReadLogWindow(fs_, RulesOf(s_), path, stamp, first, today, quiet, ledger, unused, true).chats) {

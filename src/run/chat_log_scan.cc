@@ -63,8 +63,7 @@ void ChatLogScan::ScanDay(const ShortText& date, const std::function<void(const 
   while (log_.SkipToLineStartingWith(kSeparator, kHeaderDate, date.view())) {
     fingerprinting_ = false;
     ReadLine();
-    const ShortText head(line_);
-    if (!IsChatHeader(head, rules_.ignore_suffix)) continue;
+    if (!IsHeaderText(line_.substr(0, ShortText::kMaxLength), rules_.ignore_suffix.view())) continue;
     ScannedChat scanned;
     scanned.header = headers_++;
     JudgeChat(scanned, false, [](const ScannedChat&) { return true; });
@@ -160,7 +159,6 @@ void ChatLogScan::JudgeChat(ScannedChat& chat, bool fingerprint, const std::func
   transcripts_.Append(chat_lines_);
   chat_lines_.clear();
   chat.transcript_at = chat_at_;
-  chat.transcript_kept = true;
 }
 
 bool ChatLogScan::Qualifies(const char* end_marker, bool* at_separator) {

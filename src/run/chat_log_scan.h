@@ -60,7 +60,6 @@ struct ScannedChat {
   /// Where its message's lines begin in the transcripts, when kept; they
   /// end with a line "---".
   std::uint64_t transcript_at = 0;
-  bool transcript_kept = false;
 };
 
 /// The days of the year (LeapYearDay, 1 to 366) that a scan judges chats of.

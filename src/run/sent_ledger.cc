@@ -1,9 +1,9 @@
 #include "run/sent_ledger.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
+#include "clock/date_text.h"
 #include "run/chat_fingerprint.h"
 #include "text/ascii_text.h"
 
@@ -119,12 +119,6 @@ bool ParseClockTime(std::string_view text, platform::DateTime* at) {
   return true;
 }
 
-std::string ClockTimeText(const platform::DateTime& at) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", at.hour, at.minute, at.second);
-  return text;
-}
-
 std::int32_t Serial(clock::Day day) {
   return static_cast<std::int32_t>(std::chrono::sys_days{day}.time_since_epoch().count());
 }
@@ -138,26 +132,10 @@ std::string ChatTail(const LedgerChat& chat) {
   return Escaped(chat.time, true) + " " + Escaped(chat.message, true) + " " + Escaped(chat.partner, false);
 }
 
-// "yyyy-mm-dd", as IsoDayText writes it: a ledger of many chats writes
-// thousands of them.
-void AppendIsoDay(std::string& out, std::int32_t serial) {
-  const clock::Day day = FromSerial(serial);
-  const auto digits = [&out](unsigned value, int count) {
-    char text[4];
-    for (int i = count - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
-    out.append(text, static_cast<std::size_t>(count));
-  };
-  digits(static_cast<unsigned>(static_cast<int>(day.year())), 4);
-  out += '-';
-  digits(static_cast<unsigned>(day.month()), 2);
-  out += '-';
-  digits(static_cast<unsigned>(day.day()), 2);
-}
-
 void AppendChatLine(std::string& out, std::int32_t day, std::uint64_t fingerprint, LedgerState state,
                     std::string_view tail) {
   out += "chat ";
-  AppendIsoDay(out, day);
+  out += clock::IsoDayText(FromSerial(day));
   out += ' ';
   out += FingerprintText(fingerprint);
   out += ' ';
@@ -460,7 +438,7 @@ void SentLedger::Write(const std::function<void(std::string_view)>& out) const {
     if (!log.seen) continue;
     const SeenLog& seen = *log.seen;
     const clock::Day day = clock::DayOf(seen.seen_at);
-    out("seen " + clock::IsoDayText(day) + " " + ClockTimeText(seen.seen_at) + " " + std::to_string(seen.size) + " " +
+    out("seen " + clock::IsoDayText(day) + " " + std::string(clock::TimeText(seen.seen_at).view()) + " " + std::to_string(seen.size) + " " +
         std::to_string(seen.modified) + " " + Escaped(log.path, false) + std::string(kLineEnd));
   }
   // The file's own order, then the run's new chats; a changed chat keeps its place.

@@ -32,6 +32,8 @@ struct SeenLog {
   std::uint64_t size = 0;
   std::int64_t modified = 0;
   platform::DateTime seen_at;
+  /// True when a log stamped so is as it was seen.
+  bool Shows(const platform::FileStamp& stamp) const { return size == stamp.size && modified == stamp.modified; }
 };
 
 /// What the ledger keeps of one chat log, by its path as the control file
