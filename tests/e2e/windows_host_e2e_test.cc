@@ -1,6 +1,7 @@
 // The Windows program under wine as a Windows sysop meets it: folders named in
 // Cyrillic, a log another run holds, Ctrl-C at any moment.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,10 +186,15 @@ TEST(SafeDeliveryE2EWindows, CtrlCAtRandomMomentsLeavesTheLogTellingTheTruth) {
   };
 
   // A run alone: how long it works after its log appears (wine takes a
-  // while to start it), the span in which Ctrl-C comes below.
+  // while to start it), the span in which Ctrl-C comes below. Each run's
+  // standard error is kept, to tell why a run ended otherwise.
   auto start = [&] {
     clear();
-    pid_t pid = StartWfy(node.path(), args, env);
+    const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err = open(std::string(node / "run.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_t pid = StartWfyWith(node.path(), args, env, out, err);
+    close(out);
+    close(err);
     for (int wait = 0; wait < 30000 && !PathExists(node / "logs/wfy.log"); ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -211,7 +217,7 @@ TEST(SafeDeliveryE2EWindows, CtrlCAtRandomMomentsLeavesTheLogTellingTheTruth) {
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     kill(pid, SIGINT);
     int status = WaitForWfy(pid);
-    EXPECT_TRUE(status == 0 || status == 130) << status;
+    EXPECT_TRUE(status == 0 || status == 130) << status << ", standard error: " << ReadFile(node / "run.err");
     interrupted += status == 130;
     const std::size_t posted = MessagesIn(node / "c/TMAIL/NETMAIL");
     const std::size_t successes = Count(ReadFile(node / "logs/wfy.log"), "Success!\r\n");
